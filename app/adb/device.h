@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+enum class DeviceStatus { online, usbReady, offline, unauthorized, unknown };
+
+QString toString(DeviceStatus status);
+
+// One attached device as ADB lists it. Two records describe the same device when their
+// serials are equal.
+struct Device {
+    QString deviceId;
+    QString serial;
+    DeviceStatus status = DeviceStatus::unknown;
+
+    bool isWifi() const { return serial.contains(u':'); }
+    QString toString() const;
+};
+
+// Raises AppError("Invalid ADB device line: " + line) for a line without a tab.
+Device parseDeviceLine(const QString& line);
+DeviceStatus parseDeviceStatus(const QString& stateWord);

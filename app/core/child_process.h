@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// A child process set up the way every run of the tool needs it: started directly (no shell),
+// standard input closed, and on Windows without a console window.
+std::unique_ptr<QProcess> makeChildProcess(const QString& program, const QStringList& args);
+
+// Gives up on a child without stopping it: the process object lives on until the child ends
+// and is then deleted, so the child is reaped and nothing waits for it.
+void abandonChildProcess(std::unique_ptr<QProcess> process);

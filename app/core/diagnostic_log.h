@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+// One entry of the diagnostic log. Every entry is written at the lowest level.
+struct LogEntry {
+    QDateTime time;
+    quint64 sequence = 0;
+    QString text;
+};
+
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void write(const LogEntry& entry) = 0;
+};
+
+// Appends one line per entry to a file: time, sequence number, level, text. Line breaks inside
+// the text are escaped so that an entry never spans two lines.
+class FileLogSink final : public LogSink {
+public:
+    explicit FileLogSink(QString path);
+    void write(const LogEntry& entry) override;
+
+    static QString formatLine(const LogEntry& entry);
+
+private:
+    QString m_path;
+};
+
+// The module's single diagnostic log. Until a sink is installed, entries are dropped; nothing
+// ever goes to standard output.
+namespace DiagnosticLog {
+void setSink(std::unique_ptr<LogSink> sink);
+void write(const QString& text);
+}  // namespace DiagnosticLog

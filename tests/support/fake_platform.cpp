@@ -1,0 +1,24 @@
+#include "fake_platform.h"
+
+#include "core/app_error.h"
+
+std::optional<QString> FakePlatform::environmentVariable(const QString& name) const {
+    if (!environment.contains(name)) return std::nullopt;
+    return environment.value(name);
+}
+
+bool FakePlatform::fileExists(const QString& path) const {
+    existenceChecks.append(path);
+    return useRealFileSystem ? m_system.fileExists(path) : files.contains(path);
+}
+
+QCoro::Task<ProgramOutput> FakePlatform::runProgram(QString program, QStringList args) {
+    programRuns.append(QStringList{program} + args);
+    if (programs) co_return programs(program, args);
+    co_return co_await m_system.runProgram(program, args);
+}
+
+QString FakePlatform::supportFolder() const {
+    if (!support) throw AppError(QStringLiteral("No support folder"));
+    return *support;
+}
