@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "core/platform.h"
+
+// Finds a usable ADB executable without asking the technician and remembers it. A candidate is
+// usable when it exists and answers `version` with exit code 0.
+class AdbBinaryManager {
+public:
+    explicit AdbBinaryManager(Platform& platform);
+
+    // The remembered path when its file still exists, else the first usable candidate: the
+    // program's own copy, the executable search path, the usual SDK folders, the downloaded
+    // copy in the support folder. Never fails.
+    QCoro::Task<std::optional<QString>> findAdb();
+    // True when the file at `path` runs `version` with exit code 0.
+    QCoro::Task<bool> validateAdb(QString path);
+    QCoro::Task<std::optional<QString>> _findBundledBinary();
+    QCoro::Task<std::optional<QString>> _findInPath();
+
+    // Remembers a path already known to be usable (a fresh download).
+    void rememberPath(QString path);
+
+private:
+    QCoro::Task<std::optional<QString>> findInSdkFolders();
+    QCoro::Task<std::optional<QString>> findDownloadedCopy();
+    QCoro::Task<bool> existsAndValidates(QString path);
+    QStringList sdkCandidates() const;
+    QString executableName() const;
+
+    Platform& m_platform;
+    std::optional<QString> m_cachedPath;
+};

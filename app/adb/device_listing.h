@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "adb/device.h"
+
+// The devices of `adb devices` standard output, in listed order. The first line (ADB's header)
+// is dropped whatever it holds; lines without a tab are ignored.
+QList<Device> parseDeviceListing(const QString& listing);
