@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <optional>
+
+// Reads the package name an APK declares, without Android tooling: the APK is opened as a ZIP
+// archive and just enough of its compiled manifest is decoded to find the `package` attribute
+// of the `manifest` element. Stateless.
+class ApkInspector {
+public:
+    // Nothing when the file is missing, is not a ZIP archive, or has no usable manifest.
+    // Raises AppError when the file cannot be read or the archive is damaged, and
+    // std::out_of_range when the manifest's string pool header runs past its data.
+    QCoro::Task<std::optional<QString>> readPackageName(QString path) const;
+
+    // Decodes a compiled manifest. Every structural fault gives nothing, except a string
+    // pool header beyond the end of the data, which raises std::out_of_range.
+    static std::optional<QString> parseManifestPackage(QByteArrayView bytes);
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "provisioning/auto_provision_state.h"
+
+class AdbService;
+class AssetBundle;
+class Platform;
+
+// Runs the provisioning of one device as one sequence (copy the agent APK out of the assets,
+// install it, make it Device Owner, read the IMEI, switch developer settings off, reboot) and
+// publishes every step as a new AutoProvisionState.
+class AutoProvisionController : public QObject {
+    Q_OBJECT
+
+public:
+    AutoProvisionController(AdbService& service, Platform& platform, AssetBundle& assets,
+                            QObject* parent = nullptr);
+
+    const AutoProvisionState& state() const { return *m_state; }
+
+    // The outcome shows only in the published states; this never raises.
+    QCoro::Task<> start(QString serial);
+    // Goes back to idle and, when the current state names a device, starts again for it.
+    void retry();
+    // Goes back to idle. A run in progress is not stopped and goes on publishing.
+    void reset();
+
+    // Copies the agent APK to the temporary folder and gives the copy's path.
+    QCoro::Task<QString> extractBundledApk();
+
+    // The first 15 digits found in the quoted columns of a parcel dump, or nothing.
+    static std::optional<QString> parseImei(const QString& dump);
+
+signals:
+    // A different state instance was published.
+    void stateChanged();
+
+private:
+    void publish(std::shared_ptr<const AutoProvisionState> state);
+    void publishStep(AutoProvisionStep step, const QString& serial,
+                     std::optional<QString> imei = std::nullopt);
+    void fail(const QString& serial, const QString& error);
+    QCoro::Task<std::optional<QString>> readImei(QString serial);
+
+    AdbService& m_service;
+    Platform& m_platform;
+    AssetBundle& m_assets;
+    std::shared_ptr<const AutoProvisionState> m_state;
+};

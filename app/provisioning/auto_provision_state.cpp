@@ -1,0 +1,36 @@
+#include "provisioning/auto_provision_state.h"
+
+#include "provisioning/record_text.h"
+
+QString toString(AutoProvisionStep step) {
+    const auto name = [step] {
+        switch (step) {
+            case AutoProvisionStep::idle:
+                return QStringLiteral("idle");
+            case AutoProvisionStep::extractingApk:
+                return QStringLiteral("extractingApk");
+            case AutoProvisionStep::installingApk:
+                return QStringLiteral("installingApk");
+            case AutoProvisionStep::settingDeviceOwner:
+                return QStringLiteral("settingDeviceOwner");
+            case AutoProvisionStep::rebooting:
+                return QStringLiteral("rebooting");
+            case AutoProvisionStep::success:
+                return QStringLiteral("success");
+            case AutoProvisionStep::error:
+                return QStringLiteral("error");
+        }
+        return QString();
+    };
+    return QStringLiteral("AutoProvisionStep.") + name();
+}
+
+std::shared_ptr<const AutoProvisionState> AutoProvisionState::initial() {
+    static const auto idle = std::make_shared<const AutoProvisionState>();
+    return idle;
+}
+
+QString AutoProvisionState::toString() const {
+    return QStringLiteral("AutoProvisionState(step: %1, serial: %2, imei: %3, error: %4)")
+        .arg(::toString(step), optionalText(serial), optionalText(imei), optionalText(error));
+}

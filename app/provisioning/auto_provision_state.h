@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+// Where a provisioning run stands. The order matters: screens compare positions.
+enum class AutoProvisionStep {
+    idle,
+    extractingApk,
+    installingApk,
+    settingDeviceOwner,
+    rebooting,
+    success,
+    error,
+};
+
+QString toString(AutoProvisionStep step);
+
+// One published moment of a provisioning run. Immutable: every change is a new record.
+struct AutoProvisionState {
+    AutoProvisionStep step = AutoProvisionStep::idle;
+    std::optional<QString> serial;
+    std::optional<QString> imei;
+    std::optional<QString> error;
+
+    // The one shared idle instance: the first state, and what reset and retry go back to.
+    static std::shared_ptr<const AutoProvisionState> initial();
+
+    QString toString() const;
+};
