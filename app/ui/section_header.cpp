@@ -1,0 +1,18 @@
+#include "ui/section_header.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "ui/icon_label.h"
+#include "ui/palette.h"
+#include "ui/text_style.h"
+
+SectionHeader::SectionHeader(Icon icon, const QString& title, QWidget* parent)
+    : QWidget(parent), m_title(title) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new IconLabel(icon, 18, Palette::textPrimary, this));
+    row->addWidget(TextStyle::titleSmall.makeLabel(title, this));
+    row->addStretch();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+// Every widget test draws with the application's theme and the fonts of the built bundle.
+class ThemedTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+};
+
+// Renders a widget (and its children) into an image, at one image pixel per unit.
+QImage render(QWidget& widget);
+
+// How far apart two colours are: the largest difference of one channel.
+int colourDistance(QColor a, QColor b);
+
+// Whether any pixel in `area` is within `tolerance` of `colour`.
+bool containsColour(const QImage& image, const QRect& area, QColor colour, int tolerance = 24);
+
+// `top` laid over `bottom` at `opacity`.
+QColor blend(QColor bottom, QColor top, qreal opacity);
+
+::testing::AssertionResult colourNear(const QImage& image, QPoint at, QColor expected,
+                                      int tolerance = 3);
