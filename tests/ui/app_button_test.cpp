@@ -179,8 +179,12 @@ TEST_P(AppButtonLayoutTest, PlacesIconsAndLabelInsideThePadding) {
     if (!IconFont::available()) GTEST_SKIP() << "icon font not fetched: icon pixels not checked";
     const QImage image = backdrop.buttonImage();
     const QColor content = button.contentColour();
-    if (c.leading) EXPECT_TRUE(containsColour(image, *layout.leadingIcon, content, 40));
-    if (c.trailing) EXPECT_TRUE(containsColour(image, *layout.trailingIcon, content, 40));
+    if (c.leading) {
+        EXPECT_TRUE(containsColour(image, *layout.leadingIcon, content, 40));
+    }
+    if (c.trailing) {
+        EXPECT_TRUE(containsColour(image, *layout.trailingIcon, content, 40));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Icons, AppButtonLayoutTest, ::testing::ValuesIn(layoutCases),

@@ -1,0 +1,82 @@
+#include "ui/step_indicator.h"
+
+#include "ui/icon_font.h"
+#include "ui/palette.h"
+#include "ui_test_support.h"
+
+namespace {
+
+using Look = StepIndicator::StepLook;
+
+struct StepCase {
+    const char* name;
+    int current;
+    Look looks[2];
+    QRgb connector;
+};
+
+const StepCase stepCases[] = {
+    {"selecting", 0, {Look::current, Look::ahead}, Palette::border},
+    {"provisioning", 1, {Look::done, Look::current}, Palette::brand},
+};
+
+struct LookColours {
+    QRgb fill;
+    QRgb ring;
+    QRgb inside;  // number or check
+    QRgb label;
+};
+
+LookColours coloursOf(Look look) {
+    switch (look) {
+        case Look::done: return {Palette::brand, Palette::brand, Palette::onBrand, Palette::textPrimary};
+        case Look::current: return {Palette::brand, Palette::brand, Palette::onBrand, Palette::textPrimary};
+        case Look::ahead: return {Palette::surface, Palette::border, Palette::textSecondary, Palette::textMuted};
+    }
+    return {};
+}
+
+class StepIndicatorTest : public ThemedTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(StepIndicatorTest, DrawsEachStepInItsLook) {
+    const StepCase& c = GetParam();
+    QWidget page;
+    page.setAutoFillBackground(true);
+    auto* indicator = new StepIndicator(c.current, &page);
+    indicator->resize(indicator->sizeHint());
+    page.resize(indicator->size());
+    const QImage image = render(page);
+
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(indicator->look(step), c.looks[step]);
+        const LookColours colours = coloursOf(c.looks[step]);
+        const QRect circle = indicator->circle(step);
+        EXPECT_EQ(circle.size(), QSize(28, 28));
+        const QPoint centre = circle.center();
+        // Between the ring and the number: the fill. On the ring's middle: the ring.
+        EXPECT_TRUE(colourNear(image, centre - QPoint(9, 0), QColor::fromRgb(colours.fill)));
+        EXPECT_TRUE(colourNear(image, {circle.left() + 1, centre.y()}, QColor::fromRgb(colours.ring), 40));
+        const bool checkDrawn = c.looks[step] != Look::done || IconFont::available();
+        if (checkDrawn) {
+            EXPECT_TRUE(containsColour(image, circle.adjusted(8, 8, -8, -8), QColor::fromRgb(colours.inside), 40))
+                << "number or check inside the circle";
+        }
+        EXPECT_TRUE(containsColour(image, indicator->labelRect(step), QColor::fromRgb(colours.label), 40))
+            << "label colour";
+        EXPECT_GE(indicator->labelRect(step).top(), circle.bottom() + 1 + 6);
+    }
+
+    const QRect connector = indicator->connector();
+    EXPECT_EQ(connector.size(), QSize(32, 2));
+    EXPECT_TRUE(colourNear(image, connector.center(), QColor::fromRgb(c.connector)));
+    EXPECT_NEAR(connector.center().y(), indicator->circle(0).center().y(), 1)
+        << "the connector lines up with the circles, not the labels";
+    EXPECT_GT(connector.left(), indicator->circle(0).right());
+    EXPECT_LT(connector.right(), indicator->circle(1).left());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StepIndicatorTest, ::testing::ValuesIn(stepCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
