@@ -1,5 +1,6 @@
 #include "ui/setup_app.h"
 
+#include <QLocale>
 #include <QVBoxLayout>
 
 #include "core/app_state.h"

@@ -25,6 +25,8 @@ struct LookCase {
     int shadow;
 };
 
+void PrintTo(const LookCase& c, std::ostream* out) { *out << c.name; }
+
 const LookCase lookCases[] = {
     {"primaryRest", AppButtonVariant::primary, true, Interaction::rest, Palette::brand,
      Palette::onBrand, 0, 20, 0, 0},
@@ -138,6 +140,8 @@ struct LayoutCase {
     bool leading;
     bool trailing;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
 
 const LayoutCase layoutCases[] = {
     {"primaryLabelOnly", AppButtonVariant::primary, false, false},

@@ -1,9 +1,8 @@
-#include "ui/connection_guide_screen.h"
-
 #include <QLabel>
 #include <QtTest/QTest>
 
 #include "ui/app_button.h"
+#include "ui/connection_guide_screen.h"
 #include "ui/guide_step_card.h"
 #include "ui/wizard_header.h"
 #include "ui_test_support.h"
@@ -39,9 +38,9 @@ const QList<CardText> expectedCards = {
     {"OEM-Specific Settings",
      "Extra steps for MIUI / ColorOS devices",
      {"MIUI (Xiaomi/Redmi/Poco):", "  - Enable \"USB debugging (Security settings)\"",
-      "  - Disable \"MIUI Optimization\"", "ColorOS (Oppo/OnePlus/Realme):",
-      "  - Set USB mode to \"Charging only\"", "  - Disable \"Permission monitoring\"",
-      "  - Keep screen unlocked during auth"}},
+      "  - Disable \"MIUI Optimization\"",
+      "ColorOS (Oppo/OnePlus/Realme):", "  - Set USB mode to \"Charging only\"",
+      "  - Disable \"Permission monitoring\"", "  - Keep screen unlocked during auth"}},
 };
 
 QStringList shownTexts(QWidget& widget, const QString& objectName = QString()) {
@@ -61,7 +60,9 @@ protected:
     }
 
     void click(GuideStepCard* card) { QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(40, 30)); }
-    QStringList shownLines(GuideStepCard* card) { return shownTexts(*card, QStringLiteral("guideLine")); }
+    QStringList shownLines(GuideStepCard* card) {
+        return shownTexts(*card, QStringLiteral("guideLine"));
+    }
 
     int continued = 0;
     std::unique_ptr<ConnectionGuideScreen> guide;
@@ -72,7 +73,8 @@ TEST_F(ConnectionGuideTest, StartsWithFiveCollapsedCardsWithTheirTexts) {
     const QStringList texts = shownTexts(*guide);
     EXPECT_TRUE(texts.contains(QStringLiteral("Before You Begin")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Complete these steps on your Android device:")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("You can proceed now and complete these steps as needed.")));
+    EXPECT_TRUE(
+        texts.contains(QStringLiteral("You can proceed now and complete these steps as needed.")));
 
     ASSERT_EQ(guide->cards().size(), expectedCards.size());
     for (int i = 0; i < expectedCards.size(); ++i) {

@@ -15,6 +15,8 @@ struct StepCase {
     QRgb connector;
 };
 
+void PrintTo(const StepCase& c, std::ostream* out) { *out << c.name; }
+
 const StepCase stepCases[] = {
     {"selecting", 0, {Look::current, Look::ahead}, Palette::border},
     {"provisioning", 1, {Look::done, Look::current}, Palette::brand},
@@ -29,9 +31,12 @@ struct LookColours {
 
 LookColours coloursOf(Look look) {
     switch (look) {
-        case Look::done: return {Palette::brand, Palette::brand, Palette::onBrand, Palette::textPrimary};
-        case Look::current: return {Palette::brand, Palette::brand, Palette::onBrand, Palette::textPrimary};
-        case Look::ahead: return {Palette::surface, Palette::border, Palette::textSecondary, Palette::textMuted};
+        case Look::done:
+            return {Palette::brand, Palette::brand, Palette::onBrand, Palette::textPrimary};
+        case Look::current:
+            return {Palette::brand, Palette::brand, Palette::onBrand, Palette::textPrimary};
+        case Look::ahead:
+            return {Palette::surface, Palette::border, Palette::textSecondary, Palette::textMuted};
     }
     return {};
 }
@@ -56,13 +61,16 @@ TEST_P(StepIndicatorTest, DrawsEachStepInItsLook) {
         const QPoint centre = circle.center();
         // Between the ring and the number: the fill. On the ring's middle: the ring.
         EXPECT_TRUE(colourNear(image, centre - QPoint(9, 0), QColor::fromRgb(colours.fill)));
-        EXPECT_TRUE(colourNear(image, {circle.left() + 1, centre.y()}, QColor::fromRgb(colours.ring), 40));
+        EXPECT_TRUE(
+            colourNear(image, {circle.left() + 1, centre.y()}, QColor::fromRgb(colours.ring), 40));
         const bool checkDrawn = c.looks[step] != Look::done || IconFont::available();
         if (checkDrawn) {
-            EXPECT_TRUE(containsColour(image, circle.adjusted(8, 8, -8, -8), QColor::fromRgb(colours.inside), 40))
+            EXPECT_TRUE(containsColour(image, circle.adjusted(8, 8, -8, -8),
+                                       QColor::fromRgb(colours.inside), 40))
                 << "number or check inside the circle";
         }
-        EXPECT_TRUE(containsColour(image, indicator->labelRect(step), QColor::fromRgb(colours.label), 40))
+        EXPECT_TRUE(
+            containsColour(image, indicator->labelRect(step), QColor::fromRgb(colours.label), 40))
             << "label colour";
         EXPECT_GE(indicator->labelRect(step).top(), circle.bottom() + 1 + 6);
     }

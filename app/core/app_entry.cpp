@@ -1,0 +1,37 @@
+// The application module's entry, called by the engine once the UI toolkit runs: puts the
+// platform services in place, then the root SetupApp inside AppState.
+#include <QCoreApplication>
+#include <cstdio>
+#include <memory>
+
+#include "core/app_error.h"
+#include "core/app_state.h"
+#include "core/diagnostic_log.h"
+#include "core/system_platform.h"
+#include "ui/setup_app.h"
+#include "zentrova_module.h"
+
+namespace {
+
+// The diagnostic log lives in the per-application support folder. Without that folder the
+// tool still starts; the failure is the one line it writes to standard output.
+void installDiagnosticLog() {
+    try {
+        const QString folder = SystemPlatform().supportFolder();
+        DiagnosticLog::setSink(
+            std::make_unique<FileLogSink>(folder + QStringLiteral("/diagnostic.log")));
+    } catch (const AppError& error) {
+        std::printf("Support folder unavailable: %s\n", qUtf8Printable(error.text()));
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace
+
+extern "C" Q_DECL_EXPORT void* zentrova_module_main(const ZentrovaModuleContext* context) {
+    // Names of the per-application folders.
+    QCoreApplication::setOrganizationName(QStringLiteral("Morvell"));
+    QCoreApplication::setApplicationName(QStringLiteral("ZENTROVA MDM"));
+    installDiagnosticLog();
+    return new SetupApp(std::make_unique<AppState>(), QString::fromUtf8(context->assets_path));
+}

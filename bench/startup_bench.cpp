@@ -1,0 +1,101 @@
+// Start-up of the shipped program against a minimal Qt Widgets window, side by side in one run
+// on a private X server: time from start until the window is mapped (it is mapped only once
+// its first frame is ready), and resident memory once idle.
+// Usage: startup_bench [runs]
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "x11_display.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Sample {
+    double firstFrameMs;
+    double residentMiB;
+};
+
+double residentMiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+std::optional<Sample> measure(const QString& display, const QString& program, const QString& title,
+                              const QString& home) {
+    X11Observer observer(display);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("HOME"), home);
+    process.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {});
+    const auto window = observer.waitForMappedWindow(
+        title, 30s, [&] { return process.state() != QProcess::NotRunning; });
+    if (!window) return std::nullopt;
+    const double firstFrame = double(clock.nsecsElapsed()) / 1e6;
+    QThread::sleep(2);  // idle
+    const double resident = residentMiB(process.processId());
+    observer.requestClose(*window);
+    process.waitForFinished(10000);
+    return Sample{firstFrame, resident};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    XvfbServer xvfb;
+    if (xvfb.display().isEmpty()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    QTemporaryDir home;
+    const QString bundle = QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_connect");
+    const QString baseline = QStringLiteral(STARTUP_BASELINE);
+
+    std::vector<double> ourFrames, ourMemory, baseFrames, baseMemory;
+    for (int run = 0; run < runs; ++run) {
+        const auto base =
+            measure(xvfb.display(), baseline, QStringLiteral("startup baseline"), home.path());
+        const auto ours =
+            measure(xvfb.display(), bundle, QStringLiteral("ZENTROVA MDM"), home.path());
+        if (!base || !ours) {
+            std::fprintf(stderr, "a window did not appear\n");
+            return 1;
+        }
+        baseFrames.push_back(base->firstFrameMs);
+        baseMemory.push_back(base->residentMiB);
+        ourFrames.push_back(ours->firstFrameMs);
+        ourMemory.push_back(ours->residentMiB);
+    }
+    const double frame = median(ourFrames), frameBase = median(baseFrames);
+    const double memory = median(ourMemory), memoryBase = median(baseMemory);
+    std::printf("median of %d runs          zentrova_connect   minimal Qt window   ratio\n", runs);
+    std::printf("start to first frame (ms)  %16.1f   %17.1f   %5.2f\n", frame, frameBase,
+                frame / frameBase);
+    std::printf("resident when idle (MiB)   %16.1f   %17.1f   %5.2f\n", memory, memoryBase,
+                memory / memoryBase);
+    return 0;
+}
