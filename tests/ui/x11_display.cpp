@@ -1,12 +1,13 @@
 #include "x11_display.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+// Xlib's macros (Status, None, Bool) break Qt headers included after them.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <sys/select.h>
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 
 XvfbServer::XvfbServer() {
     // -displayfd picks a free display and writes its number on the given descriptor.
