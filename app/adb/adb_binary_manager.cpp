@@ -18,7 +18,9 @@ QString folderOf(const QString& filePath) {
 
 }  // namespace
 
-AdbBinaryManager::AdbBinaryManager(Platform& platform) : m_platform(platform) {}
+AdbBinaryManager::AdbBinaryManager(Platform& platform,
+                                   std::unique_ptr<PlatformToolsDownloader> downloader)
+    : m_platform(platform), m_downloader(std::move(downloader)) {}
 
 QCoro::Task<std::optional<QString>> AdbBinaryManager::findAdb() {
     if (m_cachedPath) {
@@ -80,6 +82,20 @@ QCoro::Task<std::optional<QString>> AdbBinaryManager::_findInPath() {
 }
 
 void AdbBinaryManager::rememberPath(QString path) { m_cachedPath = std::move(path); }
+
+QCoro::Task<std::optional<QString>> AdbBinaryManager::downloadAndExtract(
+    PlatformToolsDownloader::Progress onProgress) {
+    if (!m_downloader) {
+        logLine(u"downloadAndExtract failed: no download location"_s);
+        co_return std::nullopt;
+    }
+    const auto path = co_await m_downloader->downloadAndExtract(std::move(onProgress));
+    if (!path || !m_platform.fileExists(*path) || !co_await validateAdb(*path)) {
+        co_return std::nullopt;  // the unpacked files stay for a later look
+    }
+    rememberPath(*path);
+    co_return path;
+}
 
 QCoro::Task<std::optional<QString>> AdbBinaryManager::findInSdkFolders() {
     for (const QString& path : sdkCandidates()) {

@@ -3,7 +3,10 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+
+#include "adb/platform_tools_downloader.h"
 
 #include "core/platform.h"
 
@@ -11,7 +14,9 @@
 // usable when it exists and answers `version` with exit code 0.
 class AdbBinaryManager {
 public:
-    explicit AdbBinaryManager(Platform& platform);
+    // Without a downloader, downloadAndExtract yields nothing.
+    explicit AdbBinaryManager(Platform& platform,
+                              std::unique_ptr<PlatformToolsDownloader> downloader = nullptr);
 
     // The remembered path when its file still exists, else the first usable candidate: the
     // program's own copy, the executable search path, the usual SDK folders, the downloaded
@@ -25,6 +30,12 @@ public:
     // Remembers a path already known to be usable (a fresh download).
     void rememberPath(QString path);
 
+    // Downloads and unpacks platform-tools into the support folder; the unpacked ADB when it
+    // validates (and from then on remembered), else nothing. Raises AppError only when the
+    // support folder cannot be obtained.
+    QCoro::Task<std::optional<QString>> downloadAndExtract(
+        PlatformToolsDownloader::Progress onProgress);
+
 private:
     QCoro::Task<std::optional<QString>> findInSdkFolders();
     QCoro::Task<std::optional<QString>> findDownloadedCopy();
@@ -33,5 +44,6 @@ private:
     QString executableName() const;
 
     Platform& m_platform;
+    std::unique_ptr<PlatformToolsDownloader> m_downloader;
     std::optional<QString> m_cachedPath;
 };

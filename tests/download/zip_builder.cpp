@@ -1,0 +1,49 @@
+#include "zip_builder.h"
+
+#include <zip.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+QByteArray makeZip(const QList<ZipEntry>& entries) {
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath("archive.zip").toUtf8();
+    int error = 0;
+    zip_t* archive = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) throw std::runtime_error("zip_open failed");
+    for (const ZipEntry& entry : entries) {
+        const QByteArray name = entry.name.toUtf8();
+        zip_int64_t index = -1;
+        if (entry.name.endsWith('/')) {
+            index = zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8);
+        } else {
+            // libzip reads the buffer when the archive is closed, so it gets its own copy.
+            void* copy = malloc(std::max<qsizetype>(entry.content.size(), 1));
+            memcpy(copy, entry.content.constData(), entry.content.size());
+            zip_source_t* source = zip_source_buffer(archive, copy, entry.content.size(), 1);
+            index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+        }
+        if (index < 0) throw std::runtime_error(zip_strerror(archive));
+        if (entry.unixMode) {
+            zip_file_set_external_attributes(
+                archive, index, 0, ZIP_OPSYS_UNIX,
+                (*entry.unixMode | (entry.name.endsWith('/') ? 040000u : 0100000u)) << 16);
+        }
+    }
+    if (zip_close(archive) != 0) throw std::runtime_error("zip_close failed");
+    QFile file(QString::fromUtf8(path));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+QByteArray makePlatformToolsZip(const QByteArray& adbMarker, const QList<ZipEntry>& extra) {
+    const QByteArray script =
+        "#!/bin/sh\n# " + adbMarker + "\n[ \"$1\" = version ] && exit 0\nexit 1\n";
+    QList<ZipEntry> entries{
+        {"platform-tools/", {}, 0755u},
+        {"platform-tools/adb", script, 0755u},
+        {"platform-tools/NOTICE.txt", "notice " + adbMarker, 0644u},
+    };
+    return makeZip(entries + extra);
+}

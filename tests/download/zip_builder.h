@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One entry of a test archive: a folder when the name ends with '/'.
+struct ZipEntry {
+    ZipEntry(QString name, QByteArray content = {}, std::optional<unsigned> unixMode = {})
+        : name(std::move(name)), content(std::move(content)), unixMode(unixMode) {}
+
+    QString name;
+    QByteArray content;
+    std::optional<unsigned> unixMode;  // stored as made on a unix system
+};
+
+// The bytes of a ZIP archive with these entries, in this order (deflated).
+QByteArray makeZip(const QList<ZipEntry>& entries);
+
+// A platform-tools-shaped archive whose adb is a shell script answering `version` with 0.
+QByteArray makePlatformToolsZip(const QByteArray& adbMarker = "first",
+                                const QList<ZipEntry>& extra = {});
