@@ -24,7 +24,8 @@ AdbBinaryManager::AdbBinaryManager(Platform& platform,
 
 QCoro::Task<std::optional<QString>> AdbBinaryManager::findAdb() {
     if (m_cachedPath) {
-        if (m_platform.fileExists(*m_cachedPath)) co_return m_cachedPath;
+        // A copy: QCoro moves from a non-const lvalue given to co_return.
+        if (m_platform.fileExists(*m_cachedPath)) co_return std::optional<QString>(m_cachedPath);
         m_cachedPath.reset();
     }
     auto found = co_await _findBundledBinary();

@@ -22,11 +22,12 @@ DesktopAdbClient::DesktopAdbClient(std::unique_ptr<AdbBinaryManager> binaryManag
     : m_binaryManager(std::move(binaryManager)) {}
 
 QCoro::Task<AdbRunner> DesktopAdbClient::getRunner() {
-    if (m_runner) co_return *m_runner;
+    // Copies on purpose: QCoro moves from a non-const lvalue given to co_return.
+    if (m_runner) co_return AdbRunner(*m_runner);
     const std::optional<QString> path = co_await m_binaryManager->findAdb();
     if (!path) throw AdbNotFoundException();
     m_runner.emplace(*path);
-    co_return *m_runner;
+    co_return AdbRunner(*m_runner);
 }
 
 QCoro::Task<QList<Device>> DesktopAdbClient::getDevices() {

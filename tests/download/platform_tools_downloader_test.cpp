@@ -379,7 +379,9 @@ TEST_F(ManagerDownload, FindAdbReturnsTheDownloadedCopyAtOnce) {
     EXPECT_EQ(platform.programRuns, (QList<QStringList>{{adbPath(), "version"}}));
 
     platform.programRuns.clear();
-    EXPECT_EQ(QCoro::waitFor(manager.findAdb()), adbPath());
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_EQ(QCoro::waitFor(manager.findAdb()), adbPath()) << "call " << call;
+    }
     EXPECT_TRUE(platform.programRuns.isEmpty()) << "the remembered path is not searched again";
 }
 

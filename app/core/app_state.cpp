@@ -1,0 +1,34 @@
+#include "core/app_state.h"
+
+#include "adb/platform_tools_downloader.h"
+#include "core/services.h"
+
+AppState::AppState(Platform& platform, QString assetFolder, QUrl platformToolsLocation,
+                   UpdateCheck updateCheck, QSslConfiguration tls, QObject* parent)
+    : QObject(parent),
+      m_platform(platform),
+      m_assets(std::move(assetFolder)),
+      m_platformToolsLocation(std::move(platformToolsLocation)),
+      m_tls(std::move(tls)),
+      servicesCell([this] { return buildServices(m_platform); }, disposeServices),
+      adbBinaryManagerCell([this] {
+          return std::make_unique<AdbBinaryManager>(
+              m_platform, std::make_unique<PlatformToolsDownloader>(
+                              m_platform, m_platformToolsLocation, m_tls));
+      }),
+      adbPathCell([this] { return adbBinaryManagerCell.get().findAdb(); },
+                  CellLifetime::droppedWhenUnwatched, {&adbBinaryManagerCell}),
+      devicesCell([this] { return servicesCell.get().getDevices(); },
+                  CellLifetime::droppedWhenUnwatched, {&servicesCell}),
+      autoProvisionCell([this] {
+          auto controller =
+              std::make_unique<AutoProvisionController>(servicesCell.get(), m_platform, m_assets);
+          connect(controller.get(), &AutoProvisionController::stateChanged, &autoProvisionCell,
+                  &Cell::changed);
+          return controller;
+      }),
+      updateCheckCell(std::move(updateCheck), CellLifetime::kept) {}
+
+QUrl AppState::builtInPlatformToolsLocation() {
+    return QUrl(QStringLiteral(ZENTROVA_PLATFORM_TOOLS_URL));
+}

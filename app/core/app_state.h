@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+#include "adb/adb_binary_manager.h"
+#include "adb/device.h"
+#include "core/asset_bundle.h"
+#include "core/async_cell.h"
+#include "core/lazy_cell.h"
+#include "core/value_cell.h"
+#include "provisioning/adb_service.h"
+#include "provisioning/auto_provision_controller.h"
+#include "update/update_info.h"
+
+// The application's state container: the only place where screens and services meet. Screens
+// watch, read, write or invalidate these cells; the cells own the services. Building it
+// computes nothing, and nothing touches ADB before devicesCell or adbPathCell is first watched.
+class AppState final : public QObject {
+    Q_OBJECT
+public:
+    // The update check's computation: an announced newer release, or nothing.
+    using UpdateCheck = std::function<QCoro::Task<std::optional<UpdateInfo>>()>;
+
+    // `platformToolsLocation` is the HTTPS location the platform-tools archives are
+    // downloaded from; `tls` is the TLS setup of that download (tests trust their own CA).
+    AppState(Platform& platform, QString assetFolder, QUrl platformToolsLocation,
+             UpdateCheck updateCheck,
+             QSslConfiguration tls = QSslConfiguration::defaultConfiguration(),
+             QObject* parent = nullptr);
+
+    // The download location the build was configured with.
+    static QUrl builtInPlatformToolsLocation();
+
+private:
+    Platform& m_platform;
+    AssetBundle m_assets;
+    QUrl m_platformToolsLocation;
+    QSslConfiguration m_tls;
+
+public:
+    // The one AdbService and the graph behind it (see buildServices); kept for the whole run.
+    LazyCell<AdbService> servicesCell;
+    // A manager of its own, for the ADB-path cell and the download; kept for the whole run.
+    LazyCell<AdbBinaryManager> adbBinaryManagerCell;
+    // The path of a usable ADB, or nothing; dropped when unwatched.
+    AsyncCell<std::optional<QString>> adbPathCell;
+    // The attached devices; dropped when unwatched, never polled.
+    AsyncCell<QList<Device>> devicesCell;
+    // The device whose card was clicked, as it was then.
+    ValueCell<std::optional<Device>> selectedDeviceCell;
+    // The provisioning controller; its published states are this cell's changes.
+    LazyCell<AutoProvisionController> autoProvisionCell;
+    // An announced newer release, or nothing; computed once per run.
+    AsyncCell<std::optional<UpdateInfo>> updateCheckCell;
+};

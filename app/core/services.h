@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+
+class AdbService;
+class Platform;
+
+// Builds the service graph the application's ADB work goes through: AdbService owns a
+// ForwardingAdbClient, which owns a DesktopAdbClient, which owns its own AdbBinaryManager;
+// AdbService also owns an ApkInspector. Only creates objects: nothing runs yet.
+std::unique_ptr<AdbService> buildServices(Platform& platform);
+
+// Asks the service to dispose of what it holds; nobody awaits the outcome.
+void disposeServices(AdbService& service);

@@ -1,0 +1,200 @@
+#include "core/app_state.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroSignal>
+#include <QTemporaryDir>
+#include <chrono>
+
+#include "core/app_error.h"
+#include "fake_adb.h"
+#include "fake_platform.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+template <typename Condition>
+bool waitUntil(Cell& cell, Condition condition) {
+    while (!condition()) {
+        if (!QCoro::waitFor(qCoro(&cell, &Cell::changed, 5s))) return condition();
+    }
+    return true;
+}
+
+QStringList serialsOf(const QList<Device>& devices) {
+    QStringList serials;
+    for (const Device& device : devices) serials.append(device.serial);
+    return serials;
+}
+
+// An AppState on a platform whose only ADB is a fake one on the search path.
+class AppStateTest : public ::testing::Test {
+protected:
+    AppStateTest() {
+        platform.os = OperatingSystem::linux;
+        platform.exePath = "/opt/zentrova/zentrova_connect";
+        platform.support = support.path();
+        platform.temp = support.path();
+        platform.files.insert(adb.path());
+        platform.programs = [this](const QString& program, const QStringList&) {
+            if (program == "which") return ProgramOutput{0, adb.path() + "\n"};
+            return ProgramOutput{program == adb.path() ? 0 : 1, {}};
+        };
+        adb.on({"devices"}, {.stdOut = "List of devices attached\nemulator-5554\tdevice\n"});
+    }
+
+    AppState::UpdateCheck countingUpdateCheck(std::optional<UpdateInfo> result) {
+        return [this, result]() -> QCoro::Task<std::optional<UpdateInfo>> {
+            ++updateChecks;
+            co_return result;
+        };
+    }
+
+    AppState& makeState(std::optional<UpdateInfo> update = std::nullopt) {
+        state = std::make_unique<AppState>(platform, support.path(),
+                                           QUrl("https://127.0.0.1:9/repository"),
+                                           countingUpdateCheck(update));
+        return *state;
+    }
+
+    QList<Device> listDevices(AppState& appState) {
+        EXPECT_TRUE(waitUntil(appState.devicesCell,
+                              [&] { return !appState.devicesCell.current().computing; }));
+        return appState.devicesCell.current().value.value_or(QList<Device>{});
+    }
+
+    QTemporaryDir support;
+    FakeAdb adb;
+    FakePlatform platform;
+    int updateChecks = 0;
+    std::unique_ptr<AppState> state;
+};
+
+}  // namespace
+
+TEST_F(AppStateTest, BuildingComputesNothing) {
+    AppState& appState = makeState();
+    EXPECT_FALSE(appState.servicesCell.isCreated());
+    EXPECT_FALSE(appState.adbBinaryManagerCell.isCreated());
+    EXPECT_FALSE(appState.autoProvisionCell.isCreated());
+    EXPECT_FALSE(appState.devicesCell.current().computing);
+    EXPECT_FALSE(appState.selectedDeviceCell.get());
+    EXPECT_EQ(updateChecks, 0);
+    EXPECT_TRUE(platform.programRuns.isEmpty());
+}
+
+TEST_F(AppStateTest, BuildingTheServicesRunsNoCommand) {
+    AppState& appState = makeState();
+    const CellWatch watch = appState.servicesCell.watch();
+    EXPECT_TRUE(appState.servicesCell.isCreated());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(platform.programRuns.isEmpty());
+    EXPECT_TRUE(adb.invocations().isEmpty());
+}
+
+TEST_F(AppStateTest, FirstWatchOfTheDeviceListBuildsTheServicesAndListsOnce) {
+    AppState& appState = makeState();
+    const CellWatch watch = appState.devicesCell.watch();
+    EXPECT_TRUE(appState.servicesCell.isCreated());
+    EXPECT_TRUE(appState.devicesCell.current().isLoading());
+
+    EXPECT_EQ(serialsOf(listDevices(appState)), QStringList{"emulator-5554"});
+    EXPECT_EQ(adb.invocations(), QList<QStringList>{{"devices"}});
+    EXPECT_FALSE(appState.adbBinaryManagerCell.isCreated()) << "the locator cell is separate";
+}
+
+TEST_F(AppStateTest, DeviceListIsListedAfreshAfterItWasDroppedButTheSelectionStays) {
+    AppState& appState = makeState();
+    CellWatch watch = appState.devicesCell.watch();
+    const QList<Device> devices = listDevices(appState);
+    ASSERT_EQ(devices.size(), 1);
+    appState.selectedDeviceCell.set(devices.first());
+
+    watch.release();  // the selection screen left the stack
+    EXPECT_FALSE(appState.devicesCell.current().hasContent());
+    adb.on({"devices"}, {.stdOut = "List of devices attached\nemulator-5554\toffline\n"});
+
+    watch = appState.devicesCell.watch();
+    EXPECT_TRUE(appState.devicesCell.current().isLoading())
+        << appState.devicesCell.current().error.value_or("no error").toStdString();
+    EXPECT_EQ(listDevices(appState).first().status, DeviceStatus::offline);
+    EXPECT_EQ(adb.invocations().size(), 2);
+    // The selection keeps the device as it was when it was clicked.
+    ASSERT_TRUE(appState.selectedDeviceCell.get());
+    EXPECT_EQ(appState.selectedDeviceCell.get()->status, DeviceStatus::online);
+}
+
+TEST_F(AppStateTest, RefreshClearsTheSelectionBeforeTheListIsRecomputed) {
+    AppState& appState = makeState();
+    const CellWatch watch = appState.devicesCell.watch();
+    appState.selectedDeviceCell.set(listDevices(appState).first());
+
+    // What the selection screen records each time the list changes.
+    QList<std::pair<bool, bool>> recomputingWithSelection;
+    QObject::connect(&appState.devicesCell, &Cell::changed, [&] {
+        recomputingWithSelection.append({appState.devicesCell.current().isRecomputing(),
+                                         appState.selectedDeviceCell.get().has_value()});
+    });
+
+    // The refresh action of the selection screen.
+    QCoro::waitFor(appState.servicesCell.get().resetConnection());
+    appState.selectedDeviceCell.set(std::nullopt);
+    appState.devicesCell.invalidate();
+
+    ASSERT_FALSE(recomputingWithSelection.isEmpty());
+    EXPECT_EQ(recomputingWithSelection.first(), std::make_pair(true, false));
+    EXPECT_EQ(appState.devicesCell.current().value.value().size(), 1) << "earlier list kept";
+    listDevices(appState);
+    EXPECT_EQ(adb.invocations(),
+              (QList<QStringList>{{"devices"}, {"kill-server"}, {"start-server"}, {"devices"}}));
+}
+
+TEST_F(AppStateTest, AdbPathCellUsesItsOwnManagerAndIsDroppedWhenUnwatched) {
+    AppState& appState = makeState();
+    CellWatch watch = appState.adbPathCell.watch();
+    EXPECT_TRUE(appState.adbBinaryManagerCell.isCreated());
+    EXPECT_FALSE(appState.servicesCell.isCreated());
+    ASSERT_TRUE(
+        waitUntil(appState.adbPathCell, [&] { return !appState.adbPathCell.current().computing; }));
+    EXPECT_EQ(appState.adbPathCell.current().value, std::optional<QString>(adb.path()));
+
+    watch.release();
+    EXPECT_FALSE(appState.adbPathCell.current().hasContent());
+    // Watched again, it asks its manager afresh; the manager answers from its remembered path.
+    const qsizetype checksBefore = platform.existenceChecks.count(adb.path());
+    watch = appState.adbPathCell.watch();
+    ASSERT_TRUE(
+        waitUntil(appState.adbPathCell, [&] { return !appState.adbPathCell.current().computing; }));
+    EXPECT_EQ(platform.existenceChecks.count(adb.path()), checksBefore + 1);
+    EXPECT_EQ(appState.adbPathCell.current().value, std::optional<QString>(adb.path()));
+}
+
+TEST_F(AppStateTest, UpdateCheckRunsOnceAndIsKept) {
+    const UpdateInfo release{"1.0.5", "https://updates.zentrova.example/1.0.5", "", true};
+    AppState& appState = makeState(release);
+    CellWatch watch = appState.updateCheckCell.watch();
+    ASSERT_TRUE(waitUntil(appState.updateCheckCell,
+                          [&] { return !appState.updateCheckCell.current().computing; }));
+    EXPECT_EQ(appState.updateCheckCell.current().value, std::optional<UpdateInfo>(release));
+
+    watch.release();
+    watch = appState.updateCheckCell.watch();
+    EXPECT_EQ(updateChecks, 1);
+    EXPECT_EQ(appState.updateCheckCell.current().value, std::optional<UpdateInfo>(release));
+    EXPECT_TRUE(platform.programRuns.isEmpty()) << "the update check touches no ADB";
+}
+
+TEST_F(AppStateTest, ControllerSharesTheServicesAndPublishesThroughTheCell) {
+    AppState& appState = makeState();
+    const CellWatch watch = appState.autoProvisionCell.watch();
+    AutoProvisionController& controller = appState.autoProvisionCell.get();
+    EXPECT_TRUE(appState.servicesCell.isCreated());
+    EXPECT_EQ(controller.state().step, AutoProvisionStep::idle);
+
+    int changes = 0;
+    QObject::connect(&appState.autoProvisionCell, &Cell::changed, [&] { ++changes; });
+    QCoro::waitFor(controller.start("emulator-5554"));  // no agent APK in the assets
+    EXPECT_EQ(controller.state().step, AutoProvisionStep::error);
+    EXPECT_GE(changes, 2);
+}
