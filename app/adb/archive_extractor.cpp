@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <memory>
 #include <vector>
 
@@ -54,14 +53,15 @@ void makeFolder(const QString& path) {
     if (!QDir().mkpath(path)) throw AppError(u"Cannot create the folder "_s + path);
 }
 
-// Decompresses one entry straight into its target file; the file is replaced only once the
-// whole content has been written.
+// Decompresses one entry straight into its target file. An existing file is removed first
+// rather than truncated, so that a running executable of that name (a started adb server) does
+// not block the write on Linux and macOS.
 void writeEntry(zip_t* archive, zip_uint64_t index, const QString& target,
                 std::vector<char>& buffer) {
     ZipEntryReader reader(zip_fopen_index(archive, index, 0));
     if (!reader) throw AppError(u"Cannot read "_s + target + u": "_s + zip_strerror(archive));
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QFile file(target);
+    if ((file.exists() && !file.remove()) || !file.open(QIODevice::WriteOnly)) {
         throw AppError(u"Cannot write "_s + target + u": "_s + file.errorString());
     }
     zip_int64_t count = 0;
@@ -73,7 +73,8 @@ void writeEntry(zip_t* archive, zip_uint64_t index, const QString& target,
     if (count < 0) {
         throw AppError(u"Cannot read "_s + target + u": "_s + zip_file_strerror(reader.get()));
     }
-    if (!file.commit()) {
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
         throw AppError(u"Cannot write "_s + target + u": "_s + file.errorString());
     }
 }
