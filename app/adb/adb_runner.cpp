@@ -45,7 +45,7 @@ QCoro::Task<ProcessOutput> AdbRunner::run(QStringList args,
     const auto limit = timeout.value_or(defaultTimeout);
     DiagnosticLog::write(u"ADB: "_s + m_adbPath + u' ' + args.join(u' '));
 
-    const QDeadlineTimer deadline(limit);
+    const QDeadlineTimer deadline(limit, Qt::PreciseTimer);
     auto process = makeChildProcess(m_adbPath, args);
     process->start(QIODevice::ReadOnly);
     if (!co_await waitUntilNotRunning(process.get(), deadline)) {

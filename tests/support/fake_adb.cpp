@@ -1,0 +1,98 @@
+#include "fake_adb.h"
+
+#include <QFile>
+#include <stdexcept>
+
+namespace {
+
+constexpr char argumentSeparator = '\x1f';
+constexpr char invocationSeparator = '\x1e';
+
+QString shellQuoted(const QString& text) {
+    QString quoted = text;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + quoted + u'\'';
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) < 0) {
+        throw std::runtime_error("FakeAdb cannot write " + path.toStdString());
+    }
+}
+
+}  // namespace
+
+FakeAdb::FakeAdb() {
+    if (!m_dir.isValid()) throw std::runtime_error("FakeAdb has no temporary folder");
+    writeScript();
+}
+
+void FakeAdb::on(QStringList argsPrefix, Reply reply) {
+    const QString stem = m_dir.filePath(QStringLiteral("reply%1").arg(m_rules.size()));
+    writeFile(stem + QStringLiteral(".out"), reply.stdOut);
+    writeFile(stem + QStringLiteral(".err"), reply.stdErr);
+    m_rules.append(Rule{std::move(argsPrefix), std::move(reply)});
+    writeScript();
+}
+
+QString FakeAdb::path() const { return m_dir.filePath(QStringLiteral("adb")); }
+
+QList<QStringList> FakeAdb::invocations() const {
+    QList<QStringList> all;
+    for (const Invocation& record : invocationRecords()) all.append(record.args);
+    return all;
+}
+
+QList<FakeAdb::Invocation> FakeAdb::invocationRecords() const {
+    QFile log(m_dir.filePath(QStringLiteral("invocations")));
+    if (!log.open(QIODevice::ReadOnly)) return {};
+    QList<Invocation> records;
+    for (const QByteArray& entry : log.readAll().split(invocationSeparator)) {
+        if (entry.isEmpty()) continue;
+        QList<QByteArray> fields = entry.split(argumentSeparator);
+        fields.removeLast();  // every field ends with a separator
+        Invocation record;
+        record.pid = fields.takeFirst().toLongLong();
+        for (const QByteArray& field : fields) record.args.append(QString::fromUtf8(field));
+        records.append(record);
+    }
+    return records;
+}
+
+// The script records "pid, args..." as one entry, then runs the first matching rule block; the
+// blocks are written newest first.
+void FakeAdb::writeScript() const {
+    QString script =
+        QStringLiteral(
+            "#!/bin/sh\n"
+            "dir=%1\n"
+            "{ printf '%s\\037' \"$$\" \"$@\"; printf '\\036'; } >> \"$dir/invocations\"\n")
+            .arg(shellQuoted(m_dir.path()));
+    for (qsizetype index = m_rules.size() - 1; index >= 0; --index) script += ruleBlock(index);
+    script += QStringLiteral("exit 0\n");
+
+    const QString scriptPath = path();
+    writeFile(scriptPath, script.toUtf8());
+    QFile::setPermissions(scriptPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString FakeAdb::ruleBlock(qsizetype index) const {
+    const Rule& rule = m_rules[index];
+    QStringList conditions{QStringLiteral("[ $# -ge %1 ]").arg(rule.prefix.size())};
+    for (qsizetype position = 0; position < rule.prefix.size(); ++position) {
+        conditions.append(QStringLiteral("[ \"${%1}\" = %2 ]")
+                              .arg(position + 1)
+                              .arg(shellQuoted(rule.prefix[position])));
+    }
+    const QString stem = QStringLiteral("\"$dir/reply%1").arg(index);
+    QString block = QStringLiteral("if %1; then\n").arg(conditions.join(QStringLiteral(" && ")));
+    if (rule.reply.delay.count() > 0) {
+        block += QStringLiteral("  sleep %1\n").arg(double(rule.reply.delay.count()) / 1000.0);
+    }
+    if (rule.reply.hang) block += QStringLiteral("  exec sleep 3600\n");
+    block += QStringLiteral("  cat %1.out\"\n  cat %1.err\" >&2\n  exit %2\nfi\n")
+                 .arg(stem)
+                 .arg(rule.reply.exitCode);
+    return block;
+}

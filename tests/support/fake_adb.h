@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <chrono>
+
+// A stand-in for the ADB executable: a POSIX shell script in a temporary folder that records
+// every invocation and answers from a table.
+//
+//     FakeAdb adb;
+//     adb.on({"-s", "S", "install"}, {.exitCode = 0, .stdOut = "Success"});
+//     ... run adb.path() ...
+//     EXPECT_EQ(adb.invocations(), (QList<QStringList>{{"-s", "S", "install", "-r", "a.apk"}}));
+//
+// An invocation is answered by the most recently added rule whose arguments are a prefix of its
+// own; without a match it exits 0 and prints nothing (so `version` passes). Invocations are
+// recorded in order; arguments may hold any bytes except the separators \x1e and \x1f.
+class FakeAdb {
+public:
+    struct Reply {
+        int exitCode = 0;
+        QByteArray stdOut{};  // raw bytes, so invalid UTF-8 can be produced
+        QByteArray stdErr{};
+        std::chrono::milliseconds delay{0};  // before answering
+        bool hang = false;  // never answers: waits (about an hour) in the same process
+    };
+    struct Invocation {
+        QStringList args;
+        qint64 pid = 0;  // the process that ran, alive for as long as a hanging reply waits
+    };
+
+    FakeAdb();
+
+    void on(QStringList argsPrefix, Reply reply);
+    QString path() const;
+    QString folder() const { return m_dir.path(); }
+    QList<QStringList> invocations() const;
+    QList<Invocation> invocationRecords() const;
+
+private:
+    struct Rule {
+        QStringList prefix;
+        Reply reply;
+    };
+
+    void writeScript() const;
+    QString ruleBlock(qsizetype index) const;
+
+    QTemporaryDir m_dir;
+    QList<Rule> m_rules;
+};
