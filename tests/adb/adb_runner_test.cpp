@@ -212,6 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Causes, AdbRunnerStartFailure,
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct TimeoutTextCase {
+    const char* name;
     std::chrono::milliseconds limit;
     QStringList args;
     const char* text;
@@ -226,11 +227,17 @@ TEST_P(AdbTimeoutText, ReportsTheLimitInWholeSecondsAndTheArguments) {
 INSTANTIATE_TEST_SUITE_P(
     Limits, AdbTimeoutText,
     ::testing::Values(
-        TimeoutTextCase{120s,
+        TimeoutTextCase{"Install",
+                        120s,
                         {"-s", "S", "install", "-r", "/tmp/a.apk"},
                         "ADB command timed out after 120s: -s S install -r /tmp/a.apk"},
-        TimeoutTextCase{1999ms, {"devices"}, "ADB command timed out after 1s: devices"},
-        TimeoutTextCase{999ms, {"kill-server"}, "ADB command timed out after 0s: kill-server"}));
+        TimeoutTextCase{
+            "FractionTruncated", 1999ms, {"devices"}, "ADB command timed out after 1s: devices"},
+        TimeoutTextCase{"BelowOneSecond",
+                        999ms,
+                        {"kill-server"},
+                        "ADB command timed out after 0s: kill-server"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AdbErrors, FixedTexts) {
     EXPECT_EQ(AdbNotFoundException().text(),

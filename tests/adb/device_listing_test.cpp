@@ -86,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 struct StatusCase {
+    const char* name;
     const char* word;
     DeviceStatus status;
 };
@@ -96,14 +97,17 @@ TEST_P(DeviceStatusWord, MapsToItsStatus) {
     EXPECT_EQ(parseDeviceStatus(GetParam().word), GetParam().status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, DeviceStatusWord,
-                         ::testing::Values(StatusCase{"device", DeviceStatus::online},
-                                           StatusCase{" Device\t", DeviceStatus::online},
-                                           StatusCase{"offline", DeviceStatus::offline},
-                                           StatusCase{"UNAUTHORIZED", DeviceStatus::unauthorized},
-                                           StatusCase{"usbReady", DeviceStatus::unknown},
-                                           StatusCase{"devices", DeviceStatus::unknown},
-                                           StatusCase{"", DeviceStatus::unknown}));
+INSTANTIATE_TEST_SUITE_P(
+    Words, DeviceStatusWord,
+    ::testing::Values(StatusCase{"Device", "device", DeviceStatus::online},
+                      StatusCase{"CapitalisedWithWhiteSpace", " Device\t", DeviceStatus::online},
+                      StatusCase{"Offline", "offline", DeviceStatus::offline},
+                      StatusCase{"UpperCaseUnauthorized", "UNAUTHORIZED",
+                                 DeviceStatus::unauthorized},
+                      StatusCase{"UsbReadyIsNoStateWord", "usbReady", DeviceStatus::unknown},
+                      StatusCase{"PrefixMatchIsNotEnough", "devices", DeviceStatus::unknown},
+                      StatusCase{"Empty", "", DeviceStatus::unknown}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeviceLine, WithoutTabFailsNamingTheLine) {
     try {

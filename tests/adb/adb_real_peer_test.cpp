@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroAbstractSocket>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "adb/desktop_adb_client.h"
+#include "core/system_platform.h"
+#include "wait_for.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString debianAdb = "/usr/bin/adb";
+
+quint16 freeLocalPort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
+    return probe.serverPort();
+}
+
+QCoro::Task<bool> serverAnswers(QTcpSocket* socket, quint16 port,
+                                std::chrono::milliseconds patience = 5s) {
+    const bool connected = co_await qCoro(*socket).connectToHost(
+        QHostAddress(QHostAddress::LocalHost), port, QIODevice::ReadWrite, patience);
+    co_return connected;
+}
+
+// Debian's adb on a private server port, so a server of the machine is neither used nor
+// disturbed; the client finds adb the way the program does.
+class RealAdbPeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFileInfo(debianAdb).isExecutable()) GTEST_SKIP() << "needs the Debian package adb";
+        port = freeLocalPort();
+        ASSERT_NE(port, 0);
+        qputenv("ANDROID_ADB_SERVER_PORT", QByteArray::number(port));
+        client = std::make_unique<DesktopAdbClient>(std::make_unique<AdbBinaryManager>(platform));
+    }
+    void TearDown() override {
+        if (port == 0) return;
+        QProcess::execute(debianAdb, {"-P", QString::number(port), "kill-server"});
+        qunsetenv("ANDROID_ADB_SERVER_PORT");
+    }
+
+    quint16 port = 0;
+    SystemPlatform platform;
+    std::unique_ptr<DesktopAdbClient> client;
+};
+
+}  // namespace
+
+TEST_F(RealAdbPeer, ListingStartsTheServerAndCompletesWhileTheServerRuns) {
+    QTcpSocket before;
+    ASSERT_FALSE(waitForTask(serverAnswers(&before, port, 1s))) << "a server already uses the port";
+
+    // The server that `adb devices` starts outlives the command; the listing must not wait
+    // for it.
+    EXPECT_TRUE(waitForTask(client->getDevices()).isEmpty());
+
+    QTcpSocket after;
+    EXPECT_TRUE(waitForTask(serverAnswers(&after, port)));
+}
+
+TEST_F(RealAdbPeer, ResetConnectionStopsAndStartsTheServer) {
+    waitForTask(client->getDevices());
+    QTcpSocket toOldServer;
+    ASSERT_TRUE(waitForTask(serverAnswers(&toOldServer, port)));
+
+    waitForTask(client->resetConnection());
+
+    EXPECT_TRUE(toOldServer.state() == QAbstractSocket::UnconnectedState ||
+                waitForTask(qCoro(toOldServer).waitForDisconnected(5s)))
+        << "the old server is still running";
+    QTcpSocket toNewServer;
+    EXPECT_TRUE(waitForTask(serverAnswers(&toNewServer, port)));
+}
