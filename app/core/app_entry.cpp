@@ -13,11 +13,20 @@
 
 namespace {
 
+// The platform the state's services run on; lives as long as the module.
+Platform& systemPlatform() {
+    static SystemPlatform platform;
+    return platform;
+}
+
+// No update check is wired in yet: the check announces no newer release, so the wizard starts.
+QCoro::Task<std::optional<UpdateInfo>> announceNoRelease() { co_return std::nullopt; }
+
 // The diagnostic log lives in the per-application support folder. Without that folder the
 // tool still starts; the failure is the one line it writes to standard output.
 void installDiagnosticLog() {
     try {
-        const QString folder = SystemPlatform().supportFolder();
+        const QString folder = systemPlatform().supportFolder();
         DiagnosticLog::setSink(
             std::make_unique<FileLogSink>(folder + QStringLiteral("/diagnostic.log")));
     } catch (const AppError& error) {
@@ -33,5 +42,8 @@ extern "C" Q_DECL_EXPORT void* zentrova_module_main(const ZentrovaModuleContext*
     QCoreApplication::setOrganizationName(QStringLiteral("Morvell"));
     QCoreApplication::setApplicationName(QStringLiteral("ZENTROVA MDM"));
     installDiagnosticLog();
-    return new SetupApp(std::make_unique<AppState>(), QString::fromUtf8(context->assets_path));
+    const QString assets = QString::fromUtf8(context->assets_path);
+    auto state = std::make_unique<AppState>(
+        systemPlatform(), assets, AppState::builtInPlatformToolsLocation(), announceNoRelease);
+    return new SetupApp(std::move(state), assets);
 }

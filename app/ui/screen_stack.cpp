@@ -12,6 +12,7 @@ ScreenStack::ScreenStack(QWidget* parent) : QStackedWidget(parent) {}
 void ScreenStack::push(QWidget* screen) {
     addWidget(screen);
     setCurrentWidget(screen);
+    if (count() == 1) return;  // the root page is there from the start
     // A purely visual slide: the page is already current and takes input at once.
     auto* slide = new QPropertyAnimation(screen, "pos", screen);
     slide->setDuration(transitionMs);

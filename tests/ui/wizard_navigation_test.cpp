@@ -4,6 +4,7 @@
 #include <QtTest/QTest>
 
 #include "core/app_state.h"
+#include "fake_platform.h"
 #include "ui/app_button.h"
 #include "ui/cancel_dialog.h"
 #include "ui/connection_guide_screen.h"
@@ -21,8 +22,16 @@ namespace {
 class WizardNavigationTest : public ThemedTest {
 protected:
     void SetUp() override {
-        app = std::make_unique<SetupApp>(std::make_unique<AppState>(),
-                                         QStringLiteral(ZENTROVA_ASSET_DIR));
+        platform.support = platform.temp = QStringLiteral("/nonexistent");
+        // Every program the wizard started would be recorded; none may run.
+        platform.programs = [](const QString&, const QStringList&) { return ProgramOutput{1, {}}; };
+        const auto noRelease = []() -> QCoro::Task<std::optional<UpdateInfo>> {
+            co_return std::nullopt;
+        };
+        auto state = std::make_unique<AppState>(
+            platform, QStringLiteral(ZENTROVA_ASSET_DIR),
+            QUrl(QStringLiteral("https://127.0.0.1:9/repository")), noRelease);
+        app = std::make_unique<SetupApp>(std::move(state), QStringLiteral(ZENTROVA_ASSET_DIR));
         app->resize(1280, 720);
         app->show();
     }
@@ -46,6 +55,9 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    void TearDown() override { EXPECT_TRUE(platform.programRuns.isEmpty()) << "a program ran"; }
+
+    FakePlatform platform;
     std::unique_ptr<SetupApp> app;
 };
 

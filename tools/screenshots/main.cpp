@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "core/app_state.h"
+#include "core/system_platform.h"
 #include "ui/app_button.h"
 #include "ui/cancel_dialog.h"
 #include "ui/connection_guide_screen.h"
@@ -77,7 +78,13 @@ int main(int argc, char** argv) {
     if (!QDir().mkpath(folder)) return 1;
     Shooter shooter(folder);
 
-    SetupApp app(std::make_unique<AppState>(), assets);
+    SystemPlatform platform;
+    const auto noRelease = []() -> QCoro::Task<std::optional<UpdateInfo>> {
+        co_return std::nullopt;
+    };
+    SetupApp app(std::make_unique<AppState>(platform, assets,
+                                            AppState::builtInPlatformToolsLocation(), noRelease),
+                 assets);
     app.resize(windowSize);
     app.show();
     bool ok = shooter.shoot(app, QStringLiteral("01-guide"));
