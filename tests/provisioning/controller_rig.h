@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "core/asset_bundle.h"
+#include "fake_platform.h"
+#include "provisioning/adb_service.h"
+#include "provisioning/auto_provision_controller.h"
+#include "test_apk.h"
+
+// A controller over the given client, with an asset folder holding a generated agent APK and a
+// temporary folder of its own. Records every published state.
+class ControllerRig {
+public:
+    explicit ControllerRig(std::unique_ptr<AdbClient> client)
+        : service(std::move(client), ApkInspector()),
+          assets(assetDir.path()),
+          controller(service, platform, assets) {
+        QDir(assetDir.path()).mkpath(QStringLiteral("apk"));
+        writeApk(assetDir.filePath(QStringLiteral("apk/ZENTROVA.apk")),
+                 {{QStringLiteral("AndroidManifest.xml"),
+                   agentManifest(QStringLiteral("com.morvell.emm"),
+                                 QStringLiteral("com.morvell.emm.receiver.DeviceOwnerReceiver"))}});
+        platform.temp = tempDir.path();
+        QObject::connect(&controller, &AutoProvisionController::stateChanged,
+                         [this] { states.append(controller.state()); });
+    }
+
+    QString extractedApk() const { return tempDir.path() + QStringLiteral("/ZENTROVA.apk"); }
+
+    // Waits (at most 20 s) until the controller has published a final state.
+    void waitForFinalState() {
+        QCoro::waitFor([this]() -> QCoro::Task<> {
+            while (!isFinal(controller.state().step)) {
+                const auto signalled = co_await qCoro(
+                    &controller, &AutoProvisionController::stateChanged, std::chrono::seconds(20));
+                if (!signalled) co_return;
+            }
+        }());
+    }
+
+    QList<AutoProvisionStep> steps() const {
+        QList<AutoProvisionStep> result;
+        for (const AutoProvisionState& state : states) result.append(state.step);
+        return result;
+    }
+
+    QTemporaryDir assetDir;
+    QTemporaryDir tempDir;
+    FakePlatform platform;
+    AdbService service;
+    AssetBundle assets;
+    AutoProvisionController controller;
+    QList<AutoProvisionState> states;
+
+private:
+    static bool isFinal(AutoProvisionStep step) {
+        return step == AutoProvisionStep::success || step == AutoProvisionStep::error;
+    }
+};

@@ -1,0 +1,189 @@
+// Whole provisioning runs against a fake adb executable: what reached ADB, in which order, and
+// what the controller published.
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+
+#include "adb/desktop_adb_client.h"
+#include "controller_rig.h"
+#include "fake_adb.h"
+#include "wait_or_throw.h"
+
+namespace {
+
+using Step = AutoProvisionStep;
+
+const QString serial = QStringLiteral("R58M123");
+const QString component =
+    QStringLiteral("com.morvell.emm/com.morvell.emm.receiver.DeviceOwnerReceiver");
+const QByteArray imeiDump =
+    "Result: Parcel(\n"
+    "  0x00000000: 00000000 0000000f 00350033 00340035 '........3.5.4.5.'\n"
+    "  0x00000010: 00330034 00370032 00340037 00340035 '4.3.2.7.7.4.5.4.'\n"
+    "  0x00000020: 00360038 00000038                   '8.6.8...        ')\n";
+
+QStringList onDevice(QStringList args) { return QStringList{"-s", serial} + args; }
+
+class ProvisioningRun : public testing::Test {
+protected:
+    ProvisioningRun() {
+        adbPlatform.os = OperatingSystem::linux;
+        adbPlatform.useRealFileSystem = true;
+        auto manager = std::make_unique<AdbBinaryManager>(adbPlatform);
+        manager->rememberPath(adb.path());
+        rig =
+            std::make_unique<ControllerRig>(std::make_unique<DesktopAdbClient>(std::move(manager)));
+
+        adb.on(onDevice({"shell", "dpm", "list-owners"}), {.stdOut = "no owners\n"});
+        adb.on(onDevice({"install"}), {.stdOut = "Performing Streamed Install\nSuccess\n"});
+        adb.on(onDevice({"shell", "pm", "path"}), {.stdOut = "package:/data/app/~~x/base.apk\n"});
+        adb.on(onDevice({"shell", "dpm", "set-device-owner"}),
+               {.stdOut = "Success: Device owner set to package ComponentInfo{" +
+                          component.toUtf8() + "}\n"});
+        adb.on(onDevice({"shell", "service"}), {.stdOut = imeiDump});
+    }
+
+    void run() { waitOrThrow(rig->controller.start(serial)); }
+    const AutoProvisionState& state() const { return rig->controller.state(); }
+
+    FakeAdb adb;
+    FakePlatform adbPlatform;
+    std::unique_ptr<ControllerRig> rig;
+};
+
+TEST_F(ProvisioningRun, SuccessfulRunSendsTheCommandSequence) {
+    run();
+    EXPECT_EQ(adb.invocations(),
+              (QList<QStringList>{onDevice({"shell", "dpm", "list-owners"}),
+                                  onDevice({"install", "-r", rig->extractedApk()}),
+                                  onDevice({"shell", "pm", "path", "com.morvell.emm"}),
+                                  onDevice({"shell", "dpm", "set-device-owner", component}),
+                                  onDevice({"shell", "service", "call", "iphonesubinfo", "1", "s16",
+                                            "com.android.shell"}),
+                                  onDevice({"shell", "settings", "put", "global",
+                                            "development_settings_enabled", "0", "&&", "settings",
+                                            "put", "secure", "development_settings_enabled", "0"}),
+                                  onDevice({"reboot"})}));
+    EXPECT_EQ(rig->steps(),
+              (QList<Step>{Step::extractingApk, Step::installingApk, Step::settingDeviceOwner,
+                           Step::rebooting, Step::success}));
+    for (const AutoProvisionState& published : rig->states) EXPECT_EQ(published.serial, serial);
+    EXPECT_EQ(rig->states[3].imei, std::nullopt);
+    EXPECT_EQ(state().imei, QStringLiteral("354543277454868"));
+}
+
+struct RunCase {
+    const char* name;
+    QStringList args;  // after "-s serial"
+    FakeAdb::Reply reply;
+    Step finalStep;
+    std::optional<QString> error;
+    qsizetype commandsRun;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class ProvisioningRunOutcome : public ProvisioningRun,
+                               public testing::WithParamInterface<RunCase> {};
+
+TEST_P(ProvisioningRunOutcome, EndsAsTheDeviceAnswered) {
+    adb.on(onDevice(GetParam().args), GetParam().reply);
+    run();
+    EXPECT_EQ(state().step, GetParam().finalStep);
+    EXPECT_EQ(state().error, GetParam().error);
+    EXPECT_EQ(state().serial, serial);
+    EXPECT_EQ(adb.invocations().size(), GetParam().commandsRun);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProvisioningRunOutcome,
+    testing::Values(
+        RunCase{"OtherOwner",
+                {"shell", "dpm", "list-owners"},
+                {.stdOut = "Device Owner: admin=ComponentInfo{com.other/com.other.Admin}\n"},
+                Step::error,
+                "Device already managed by another MDM: com.other/com.other.Admin",
+                1},
+        RunCase{"DeviceOffline",
+                {"shell", "dpm", "list-owners"},
+                {.exitCode = 1, .stdErr = "error: device offline\n"},
+                Step::error,
+                "Unable to verify MDM state: error: device offline",
+                1},
+        RunCase{"InstallRefused",
+                {"install"},
+                {.exitCode = 1, .stdErr = "Failure [INSTALL_FAILED_VERSION_DOWNGRADE]\n"},
+                Step::error,
+                "Failure [INSTALL_FAILED_VERSION_DOWNGRADE]",
+                2},
+        RunCase{"InstallWithoutSuccessWord",
+                {"install"},
+                {.stdOut = "Performing Streamed Install\n"},
+                Step::error,
+                "Performing Streamed Install",
+                2},
+        RunCase{"InstallFailedSilently",
+                {"install"},
+                {.exitCode = 1},
+                Step::error,
+                "Install failed with exit code 1",
+                2},
+        RunCase{"PackageMissingAfterInstall",
+                {"shell", "pm", "path"},
+                {.exitCode = 1},
+                Step::error,
+                "Installation completed but com.morvell.emm was not found on device",
+                3},
+        RunCase{
+            "OwnerRefused",
+            {"shell", "dpm", "set-device-owner"},
+            {.exitCode = 255,
+             .stdErr = "java.lang.IllegalStateException: Not allowed to set the device owner "
+                       "because there are already some accounts on the device\n"},
+            Step::error,
+            "java.lang.IllegalStateException: Not allowed to set the device owner because there "
+            "are already some accounts on the device",
+            4},
+        RunCase{"OwnerActiveAdminDespiteExitCode",
+                {"shell", "dpm", "set-device-owner"},
+                {.exitCode = 1, .stdErr = "Active admin set to component"},
+                Step::success,
+                std::nullopt,
+                7},
+        RunCase{"ImeiUnreadable",
+                {"shell", "service"},
+                {.exitCode = 1, .stdOut = "Result: Parcel(ffffffff '....')"},
+                Step::success,
+                std::nullopt,
+                7},
+        RunCase{"DeveloperSettingsRefused",
+                {"shell", "settings"},
+                {.exitCode = 255, .stdErr = "Permission denial"},
+                Step::success,
+                std::nullopt,
+                7}),
+    [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+// The reboot's 5 s limit is the one slow case kept: a device that never answers the reboot.
+TEST_F(ProvisioningRun, HangingRebootStillEndsInSuccess) {
+    adb.on(onDevice({"reboot"}), {.hang = true});
+    run();
+    EXPECT_EQ(state().step, Step::success);
+    EXPECT_EQ(adb.invocations().last(), onDevice({"reboot"}));
+}
+
+TEST_F(ProvisioningRun, RetryAfterFailureRunsTheWholeSequenceAgain) {
+    adb.on(onDevice({"install"}), {.exitCode = 1, .stdErr = "Failure [X]"});
+    run();
+    ASSERT_EQ(state().step, Step::error);
+    adb.on(onDevice({"install"}), {.stdOut = "Success"});
+    rig->states.clear();
+    rig->controller.retry();
+    rig->waitForFinalState();
+    EXPECT_EQ(rig->steps(),
+              (QList<Step>{Step::idle, Step::extractingApk, Step::installingApk,
+                           Step::settingDeviceOwner, Step::rebooting, Step::success}));
+    EXPECT_EQ(adb.invocations().size(), 2 + 7);
+}
+
+}  // namespace
