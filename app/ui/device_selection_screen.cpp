@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "core/app_state.h"
 #include "ui/app_button.h"
 #include "ui/bottom_action_bar.h"
 #include "ui/cancel_dialog.h"
@@ -21,6 +22,31 @@ DeviceSelectionScreen::DeviceSelectionScreen(AppState& state, ScreenStack& stack
     m_next = new AppButton(QStringLiteral("Next"), AppButtonVariant::primary, this);
     m_next->setTrailingIcon(Icon::forward);
     setActionBar(new BottomActionBar(m_cancel, m_next, 20, this));
+
+    m_selectionWatch = m_state.selectedDeviceCell.watch();
+    connect(&m_state.selectedDeviceCell, &Cell::changed, this,
+            &DeviceSelectionScreen::followSelection);
+    followSelection();
+}
+
+namespace {
+
+bool isReady(const std::optional<Device>& device) {
+    return device &&
+           (device->status == DeviceStatus::online || device->status == DeviceStatus::usbReady);
+}
+
+}  // namespace
+
+void DeviceSelectionScreen::followSelection() {
+    m_next->setAction(isReady(m_state.selectedDeviceCell.get()) ? [this] { next(); }
+                                                                : AppButton::Action());
+}
+
+void DeviceSelectionScreen::next() {
+    // Read once more: only a selected device leads on. The provisioning page is pushed here
+    // once it exists.
+    if (!m_state.selectedDeviceCell.get()) return;
 }
 
 void DeviceSelectionScreen::openCancelDialog() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/cell.h"
 #include "ui/wizard_page.h"
 
 class AppButton;
@@ -18,9 +19,13 @@ public:
 
 private:
     void openCancelDialog();
+    // Next is enabled exactly when the selected device is ready to be provisioned.
+    void followSelection();
+    void next();
 
     AppState& m_state;
     ScreenStack& m_stack;
     AppButton* m_cancel;
     AppButton* m_next;
+    CellWatch m_selectionWatch;
 };

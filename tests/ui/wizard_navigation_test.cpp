@@ -140,4 +140,43 @@ TEST_F(WizardNavigationTest, CancelReturnsToTheGuideWithItsCardsAsTheyWere) {
     EXPECT_EQ(app->screens().depth(), 2);
 }
 
+struct SelectionCase {
+    const char* name;
+    std::optional<DeviceStatus> selected;  // nothing: no device selected
+    bool nextEnabled;
+};
+
+void PrintTo(const SelectionCase& c, std::ostream* out) { *out << c.name; }
+
+class NextButtonTest : public WizardNavigationTest,
+                       public ::testing::WithParamInterface<SelectionCase> {
+protected:
+    void select(std::optional<DeviceStatus> status) {
+        if (!status) return app->state().selectedDeviceCell.set(std::nullopt);
+        app->state().selectedDeviceCell.set(
+            Device{QStringLiteral("R58M123"), QStringLiteral("R58M123"), *status});
+    }
+};
+
+TEST_P(NextButtonTest, FollowsTheSelectedDeviceAtOnce) {
+    DeviceSelectionScreen* selection = openSelection();
+    select(GetParam().selected);
+    EXPECT_EQ(selection->nextButton()->isEnabled(), GetParam().nextEnabled);
+}
+
+TEST_P(NextButtonTest, FollowsADeviceSelectedBeforeTheScreenOpened) {
+    select(GetParam().selected);
+    EXPECT_EQ(openSelection()->nextButton()->isEnabled(), GetParam().nextEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, NextButtonTest,
+                         ::testing::Values(SelectionCase{"nothing", std::nullopt, false},
+                                           SelectionCase{"online", DeviceStatus::online, true},
+                                           SelectionCase{"usbReady", DeviceStatus::usbReady, true},
+                                           SelectionCase{"offline", DeviceStatus::offline, false},
+                                           SelectionCase{"unauthorized", DeviceStatus::unauthorized,
+                                                         false},
+                                           SelectionCase{"unknown", DeviceStatus::unknown, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
