@@ -186,4 +186,18 @@ TEST_F(ProvisioningRun, RetryAfterFailureRunsTheWholeSequenceAgain) {
     EXPECT_EQ(adb.invocations().size(), 2 + 7);
 }
 
+// Nothing cancels a run, so a run may outlast its controller: the step under way finishes,
+// then the run stops without touching the controller again.
+TEST_F(ProvisioningRun, RunOutlivingItsControllerStopsQuietly) {
+    using namespace std::chrono_literals;
+    adb.on(onDevice({"shell", "dpm", "list-owners"}), {.stdOut = "no owners", .delay = 300ms});
+    auto controller =
+        std::make_unique<AutoProvisionController>(rig->service, rig->platform, rig->assets);
+    QCoro::Task<> run = controller->start(serial);  // now waiting for the owner check
+    controller.reset();
+    waitOrThrow(std::move(run));
+    ASSERT_EQ(adb.invocations().size(), 3);  // owner check, install, confirmation
+    EXPECT_EQ(adb.invocations().last(), onDevice({"shell", "pm", "path", "com.morvell.emm"}));
+}
+
 }  // namespace
