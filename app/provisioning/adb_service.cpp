@@ -53,6 +53,8 @@ QCoro::Task<ShellResult> AdbService::executeShell(QString serial, QString comman
 }
 
 QCoro::Task<MdmCheckResult> AdbService::checkMdmState(QString serial) {
+    // A refused listing says nothing about the owners; it must not read as "no owner".
+    if (!isValidSerial(serial)) co_return MdmCheckResult::refused(invalidSerial);
     const ShellResult listing = co_await executeShell(serial, QStringLiteral("dpm list-owners"));
     co_return evaluateOwnerListing(listing);
 }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 
+#include "cell_wait.h"
 #include "core/app_error.h"
 #include "fake_adb.h"
 #include "fake_platform.h"
@@ -13,14 +14,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-template <typename Condition>
-bool waitUntil(Cell& cell, Condition condition) {
-    while (!condition()) {
-        if (!QCoro::waitFor(qCoro(&cell, &Cell::changed, 5s))) return condition();
-    }
-    return true;
-}
 
 QStringList serialsOf(const QList<Device>& devices) {
     QStringList serials;

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 
+#include "cell_wait.h"
 #include "core/app_error.h"
 #include "core/lazy_cell.h"
 #include "core/value_cell.h"
@@ -53,15 +54,6 @@ private:
     };
     std::deque<Entry> m_entries;
 };
-
-// Handles events until the condition holds; false after five quiet seconds.
-template <typename Condition>
-bool waitUntil(Cell& cell, Condition condition) {
-    while (!condition()) {
-        if (!QCoro::waitFor(qCoro(&cell, &Cell::changed, 5s))) return condition();
-    }
-    return true;
-}
 
 class AsyncCellTest : public ::testing::Test {
 protected:

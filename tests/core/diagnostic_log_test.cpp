@@ -1,10 +1,11 @@
+#include "core/diagnostic_log.h"
+
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
-#include "core/diagnostic_log.h"
 #include "memory_log_sink.h"
 
 TEST(DiagnosticLog, FileSinkWritesOneLinePerEntryWithTimeSequenceAndLevel) {

@@ -16,6 +16,7 @@
 #include "fake_platform.h"
 #include "https_test_server.h"
 #include "memory_log_sink.h"
+#include "wait_for.h"
 #include "zip_builder.h"
 
 namespace {
@@ -243,16 +244,12 @@ TEST_F(DownloadTest, FailingProgressCallbackEndsTheDownload) {
 TEST_F(DownloadTest, MissingSupportFolderIsRaisedToTheCaller) {
     platform.support.reset();
     PlatformToolsDownloader downloader(platform, server.baseLocation(), trusting);
-    // QCoro::waitFor does not pass exceptions on, so the check runs inside a coroutine.
-    const bool raised = QCoro::waitFor([&]() -> QCoro::Task<bool> {
-        try {
-            co_await downloader.downloadAndExtract([](qint64, qint64) {});
-        } catch (const AppError& error) {
-            co_return error.text() == "No support folder";
-        }
-        co_return false;
-    }());
-    EXPECT_TRUE(raised);
+    try {
+        waitForTask(downloader.downloadAndExtract([](qint64, qint64) {}));
+        ADD_FAILURE() << "no error raised";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.text(), "No support folder");
+    }
     EXPECT_TRUE(server.requestedPaths.isEmpty());
 }
 

@@ -10,7 +10,7 @@
 #include "fake_adb_client.h"
 #include "memory_log_sink.h"
 #include "test_apk.h"
-#include "wait_or_throw.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ protected:
     }
 
     InstallResult install(const QString& path) {
-        return waitOrThrow(service->installApk(serial, path));
+        return waitForTask(service->installApk(serial, path));
     }
 
     FakeAdbClient* fake = nullptr;
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(AdbServiceTest, GetDevicesGivesTheClientsList) {
     fake->devices = [] { return QList<Device>{Device{"R58M", "R58M", DeviceStatus::online}}; };
-    const QList<Device> devices = waitOrThrow(service->getDevices());
+    const QList<Device> devices = waitForTask(service->getDevices());
     ASSERT_EQ(devices.size(), 1);
     EXPECT_EQ(devices[0].serial, QStringLiteral("R58M"));
 }
@@ -56,7 +56,7 @@ TEST_F(AdbServiceTest, GetDevicesTurnsAdbNotFoundIntoUnavailable) {
     CapturedLog log;
     fake->devices = []() -> QList<Device> { throw AdbNotFoundException(); };
     try {
-        waitOrThrow(service->getDevices());
+        waitForTask(service->getDevices());
         FAIL() << "no error raised";
     } catch (const AdbUnavailableException& error) {
         EXPECT_EQ(error.text(), QStringLiteral("ADB not found in PATH"));
@@ -67,7 +67,7 @@ TEST_F(AdbServiceTest, GetDevicesTurnsAdbNotFoundIntoUnavailable) {
 
 TEST_F(AdbServiceTest, GetDevicesTurnsNotFoundInPathIntoUnavailable) {
     fake->devices = []() -> QList<Device> { throw AppError("adb: not found in PATH"); };
-    EXPECT_THROW(waitOrThrow(service->getDevices()), AdbUnavailableException);
+    EXPECT_THROW(waitForTask(service->getDevices()), AdbUnavailableException);
 }
 
 TEST_F(AdbServiceTest, GetDevicesPassesTimeOutOnUnchanged) {
@@ -75,7 +75,7 @@ TEST_F(AdbServiceTest, GetDevicesPassesTimeOutOnUnchanged) {
     const AdbTimeoutException timeout({"devices"}, 30s);
     fake->devices = [&]() -> QList<Device> { throw timeout; };
     try {
-        waitOrThrow(service->getDevices());
+        waitForTask(service->getDevices());
         FAIL() << "no error raised";
     } catch (const AdbTimeoutException& error) {
         EXPECT_EQ(error.text(), QStringLiteral("ADB command timed out after 30s: devices"));
@@ -84,13 +84,13 @@ TEST_F(AdbServiceTest, GetDevicesPassesTimeOutOnUnchanged) {
 }
 
 TEST_F(AdbServiceTest, ResetConnectionAndDisposePassThrough) {
-    waitOrThrow(service->resetConnection());
-    waitOrThrow(service->dispose());
+    waitForTask(service->resetConnection());
+    waitForTask(service->dispose());
     EXPECT_EQ(fake->calls, (QStringList{"resetConnection", "dispose"}));
 }
 
 TEST_F(AdbServiceTest, ExecuteShellRefusesInvalidSerial) {
-    const ShellResult result = waitOrThrow(service->executeShell("a;reboot", "id"));
+    const ShellResult result = waitForTask(service->executeShell("a;reboot", "id"));
     EXPECT_EQ(result.exitCode, -1);
     EXPECT_EQ(result.stdOut, QString());
     EXPECT_EQ(result.stdErr, QStringLiteral("Invalid device serial"));
@@ -98,7 +98,9 @@ TEST_F(AdbServiceTest, ExecuteShellRefusesInvalidSerial) {
 }
 
 TEST_F(AdbServiceTest, CheckMdmStateRefusesInvalidSerialWithoutCommand) {
-    waitOrThrow(service->checkMdmState("bad serial"));
+    const MdmCheckResult result = waitForTask(service->checkMdmState("bad serial"));
+    EXPECT_FALSE(result.canProvision);
+    EXPECT_EQ(result.error, QStringLiteral("Invalid device serial"));
     EXPECT_TRUE(fake->calls.isEmpty());
 }
 
@@ -106,7 +108,7 @@ TEST_F(AdbServiceTest, CheckMdmStateReadsTheOwnerListing) {
     fake->shell = [](const QString&, const QString&) {
         return ShellResult{"Device Owner: admin=ComponentInfo{com.x/com.x.A}", "", 0};
     };
-    const MdmCheckResult result = waitOrThrow(service->checkMdmState(serial));
+    const MdmCheckResult result = waitForTask(service->checkMdmState(serial));
     EXPECT_FALSE(result.canProvision);
     EXPECT_EQ(result.error, QStringLiteral("Device already managed by another MDM: com.x/com.x.A"));
     EXPECT_EQ(fake->calls, QStringList{listOwners});
@@ -114,18 +116,18 @@ TEST_F(AdbServiceTest, CheckMdmStateReadsTheOwnerListing) {
 
 TEST_F(AdbServiceTest, RebootDeviceRaisesForInvalidSerial) {
     try {
-        waitOrThrow(service->rebootDevice("emulator-5554\n"));
+        waitForTask(service->rebootDevice("emulator-5554\n"));
         FAIL() << "no error raised";
     } catch (const AppError& error) {
         EXPECT_EQ(error.text(), QStringLiteral("Invalid device serial"));
     }
     EXPECT_TRUE(fake->calls.isEmpty());
-    waitOrThrow(service->rebootDevice(serial));
+    waitForTask(service->rebootDevice(serial));
     EXPECT_EQ(fake->calls, QStringList{"rebootDevice emulator-5554"});
 }
 
 TEST_F(AdbServiceTest, SetDeviceOwnerNamesTheAgentComponent) {
-    const AdminResult refused = waitOrThrow(service->setDeviceOwner(""));
+    const AdminResult refused = waitForTask(service->setDeviceOwner(""));
     EXPECT_FALSE(refused.success);
     EXPECT_EQ(refused.error, QStringLiteral("Invalid device serial"));
     EXPECT_TRUE(fake->calls.isEmpty());
@@ -133,7 +135,7 @@ TEST_F(AdbServiceTest, SetDeviceOwnerNamesTheAgentComponent) {
     fake->owner = [](const QString&, const QString&) {
         return AdminResult{false, QStringLiteral("Not allowed: accounts present")};
     };
-    const AdminResult result = waitOrThrow(service->setDeviceOwner(serial));
+    const AdminResult result = waitForTask(service->setDeviceOwner(serial));
     EXPECT_EQ(result.error, QStringLiteral("Not allowed: accounts present"));
     EXPECT_EQ(fake->calls,
               QStringList{"setDeviceOwner emulator-5554 "
@@ -150,7 +152,7 @@ TEST_F(AdbServiceTest, InstallRunsCheckInstallAndConfirmation) {
 }
 
 TEST_F(AdbServiceTest, InstallRejectsInputBeforeAnyCommand) {
-    EXPECT_EQ(waitOrThrow(service->installApk("a b", agentApk)).error,
+    EXPECT_EQ(waitForTask(service->installApk("a b", agentApk)).error,
               QStringLiteral("Invalid device serial"));
     EXPECT_EQ(install(agentApk + ".bak").error, QStringLiteral("Invalid APK path"));
     const InstallResult other = install(apks.writeAgent("other.apk", "com.other"));

@@ -7,7 +7,7 @@
 #include "fake_adb_client.h"
 #include "provisioning/adb_service.h"
 #include "test_apk.h"
-#include "wait_or_throw.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ const QString fixtures = QStringLiteral(ZENTROVA_FIXTURES_DIR "/apk");
 
 class ApkValidation : public testing::Test {
 protected:
-    ApkCheckResult validate(const QString& path) { return waitOrThrow(service.validateApk(path)); }
+    ApkCheckResult validate(const QString& path) { return waitForTask(service.validateApk(path)); }
 
     AdbService service{std::make_unique<FakeAdbClient>(), ApkInspector()};
     TestApkFolder folder;
@@ -57,7 +57,7 @@ class RejectedFile : public testing::TestWithParam<FileCase> {};
 TEST_P(RejectedFile, ReportsWhy) {
     TestApkFolder folder;
     AdbService service(std::make_unique<FakeAdbClient>(), ApkInspector());
-    const ApkCheckResult result = waitOrThrow(service.validateApk(GetParam().make(folder)));
+    const ApkCheckResult result = waitForTask(service.validateApk(GetParam().make(folder)));
     EXPECT_FALSE(result.valid);
     EXPECT_EQ(result.packageName, std::nullopt);
     ASSERT_TRUE(result.error);
@@ -144,7 +144,7 @@ class FixtureApk : public testing::TestWithParam<FixtureCase> {};
 TEST_P(FixtureApk, ReadsDeclaredPackage) {
     const QString path = fixtures + u'/' + QString::fromUtf8(GetParam().file);
     if (!QFile::exists(path)) GTEST_SKIP() << "fixture missing: " << path.toStdString();
-    EXPECT_EQ(waitOrThrow(ApkInspector().readPackageName(path)), GetParam().packageName);
+    EXPECT_EQ(waitForTask(ApkInspector().readPackageName(path)), GetParam().packageName);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,7 +193,7 @@ TEST(FixtureApkPath, ReadsFromNonAsciiPath) {
         folder.path(QStringLiteral("bad-unicode-πÇÇ现代通用字-български-عربي1.apk"));
     ASSERT_TRUE(QFile::copy(source, unicodePath));
     AdbService service(std::make_unique<FakeAdbClient>(), ApkInspector());
-    const ApkCheckResult result = waitOrThrow(service.validateApk(unicodePath));
+    const ApkCheckResult result = waitForTask(service.validateApk(unicodePath));
     EXPECT_FALSE(result.valid);
     EXPECT_EQ(result.packageName, QStringLiteral("info.guardianproject.urzip"));
     EXPECT_EQ(result.error, QStringLiteral("Only com.morvell.emm is allowed"));

@@ -8,7 +8,7 @@
 #include "adb/adb_errors.h"
 #include "controller_rig.h"
 #include "fake_adb_client.h"
-#include "wait_or_throw.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ protected:
         rig = std::make_unique<ControllerRig>(std::move(client));
     }
 
-    void run() { waitOrThrow(rig->controller.start(serial)); }
+    void run() { waitForTask(rig->controller.start(serial)); }
     const AutoProvisionState& state() const { return rig->controller.state(); }
 
     FakeAdbClient* fake = nullptr;
@@ -79,7 +79,7 @@ TEST_F(AutoProvisionControllerTest, SuccessfulRunPublishesFiveStates) {
 }
 
 TEST_F(AutoProvisionControllerTest, ExtractsTheAssetBytesToTheTemporaryFolder) {
-    const QString path = waitOrThrow(rig->controller.extractBundledApk());
+    const QString path = waitForTask(rig->controller.extractBundledApk());
     EXPECT_EQ(path, rig->tempDir.path() + "/ZENTROVA.apk");
     QFile copy(path), asset(rig->assetDir.filePath("apk/ZENTROVA.apk"));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && asset.open(QIODevice::ReadOnly));
@@ -114,7 +114,7 @@ TEST_P(ControllerFailure, EndsInErrorWithText) {
     auto client = cooperativeDevice();
     GetParam().arrange(*client);
     ControllerRig rig(std::move(client));
-    waitOrThrow(rig.controller.start(serial));
+    waitForTask(rig.controller.start(serial));
     ASSERT_GE(rig.states.size(), 2);
     EXPECT_EQ(rig.states[rig.states.size() - 2].step, GetParam().lastRunningStep);
     const AutoProvisionState& last = rig.states.last();

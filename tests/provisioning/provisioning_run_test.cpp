@@ -7,7 +7,7 @@
 #include "adb/desktop_adb_client.h"
 #include "controller_rig.h"
 #include "fake_adb.h"
-#include "wait_or_throw.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ protected:
         adb.on(onDevice({"shell", "service"}), {.stdOut = imeiDump});
     }
 
-    void run() { waitOrThrow(rig->controller.start(serial)); }
+    void run() { waitForTask(rig->controller.start(serial)); }
     const AutoProvisionState& state() const { return rig->controller.state(); }
 
     FakeAdb adb;
@@ -195,7 +195,7 @@ TEST_F(ProvisioningRun, RunOutlivingItsControllerStopsQuietly) {
         std::make_unique<AutoProvisionController>(rig->service, rig->platform, rig->assets);
     QCoro::Task<> run = controller->start(serial);  // now waiting for the owner check
     controller.reset();
-    waitOrThrow(std::move(run));
+    waitForTask(std::move(run));
     ASSERT_EQ(adb.invocations().size(), 3);  // owner check, install, confirmation
     EXPECT_EQ(adb.invocations().last(), onDevice({"shell", "pm", "path", "com.morvell.emm"}));
 }
