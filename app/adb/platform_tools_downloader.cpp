@@ -58,7 +58,7 @@ void writeChunk(QFile& file, const QByteArray& chunk) {
 }  // namespace
 
 PlatformToolsDownloader::PlatformToolsDownloader(Platform& platform, QUrl baseLocation,
-                                                 QSslConfiguration tls)
+                                                 std::optional<QSslConfiguration> tls)
     : m_platform(platform), m_baseLocation(std::move(baseLocation)), m_tls(std::move(tls)) {}
 
 QCoro::Task<std::optional<QString>> PlatformToolsDownloader::downloadAndExtract(
@@ -85,7 +85,7 @@ QCoro::Task<bool> PlatformToolsDownloader::downloadArchive(QString archivePath,
         throw AppError(u"The download location is not an HTTPS address: "_s + url.toString());
     }
     QNetworkRequest request(url);
-    request.setSslConfiguration(m_tls);
+    if (m_tls) request.setSslConfiguration(*m_tls);
     const Reply reply(m_network.get(request));
 
     co_await waitForResponse(reply.get());

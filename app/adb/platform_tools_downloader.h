@@ -23,8 +23,9 @@ public:
 
     // `baseLocation` must be an HTTPS address; the archive's file name is appended to it.
     // `tls` lets tests trust their own certificate authority; verification always stays on.
+    // Without it the system's configuration is used, loaded only when a download starts.
     PlatformToolsDownloader(Platform& platform, QUrl baseLocation,
-                            QSslConfiguration tls = QSslConfiguration::defaultConfiguration());
+                            std::optional<QSslConfiguration> tls = std::nullopt);
 
     // The path where the unpacked ADB executable should be, or nothing when the download or
     // the unpacking failed (the reason goes to the diagnostic log). Raises AppError only when
@@ -38,6 +39,6 @@ private:
 
     Platform& m_platform;
     QUrl m_baseLocation;
-    QSslConfiguration m_tls;
+    std::optional<QSslConfiguration> m_tls;
     QNetworkAccessManager m_network;
 };

@@ -4,7 +4,7 @@
 #include "core/services.h"
 
 AppState::AppState(Platform& platform, QString assetFolder, QUrl platformToolsLocation,
-                   UpdateCheck updateCheck, QSslConfiguration tls, QObject* parent)
+                   UpdateCheck updateCheck, std::optional<QSslConfiguration> tls, QObject* parent)
     : QObject(parent),
       m_platform(platform),
       m_assets(std::move(assetFolder)),

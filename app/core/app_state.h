@@ -31,8 +31,7 @@ public:
     // `platformToolsLocation` is the HTTPS location the platform-tools archives are
     // downloaded from; `tls` is the TLS setup of that download (tests trust their own CA).
     AppState(Platform& platform, QString assetFolder, QUrl platformToolsLocation,
-             UpdateCheck updateCheck,
-             QSslConfiguration tls = QSslConfiguration::defaultConfiguration(),
+             UpdateCheck updateCheck, std::optional<QSslConfiguration> tls = std::nullopt,
              QObject* parent = nullptr);
 
     // The download location the build was configured with.
@@ -42,7 +41,7 @@ private:
     Platform& m_platform;
     AssetBundle m_assets;
     QUrl m_platformToolsLocation;
-    QSslConfiguration m_tls;
+    std::optional<QSslConfiguration> m_tls;
 
 public:
     // The one AdbService and the graph behind it (see buildServices); kept for the whole run.
