@@ -3,20 +3,12 @@
 #include <QElapsedTimer>
 
 #include "adb/adb_errors.h"
+#include "adb/combined_output.h"
 #include "adb/device_listing.h"
 #include "core/app_error.h"
 #include "core/diagnostic_log.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Device answers are judged on standard output and standard error together.
-QString trimmedCombinedOutput(const ProcessOutput& output) {
-    return (output.stdOut + u'\n' + output.stdErr).trimmed();
-}
-
-}  // namespace
 
 DesktopAdbClient::DesktopAdbClient(std::unique_ptr<AdbBinaryManager> binaryManager)
     : m_binaryManager(std::move(binaryManager)) {}
@@ -69,7 +61,7 @@ QCoro::Task<InstallResult> DesktopAdbClient::installApk(QString serial, QString 
     const ProcessOutput output = co_await runner.runOnDevice(serial, args, installTimeout);
     const std::chrono::milliseconds duration{stopwatch.elapsed()};
 
-    const QString out = trimmedCombinedOutput(output);
+    const QString out = combinedOutput(output).trimmed();
     if (output.exitCode == 0 && out.contains(u"Success"_s)) {
         co_return InstallResult{true, std::nullopt, duration};
     }
@@ -85,7 +77,7 @@ QCoro::Task<AdminResult> DesktopAdbClient::setDeviceOwner(QString serial, QStrin
     const ProcessOutput output = co_await runner.runOnDevice(serial, args, deviceOwnerTimeout);
 
     // Only the words count: a device that already has this admin active answers non-zero.
-    const QString out = trimmedCombinedOutput(output);
+    const QString out = combinedOutput(output).trimmed();
     if (out.contains(u"Success"_s) || out.contains(u"Active admin"_s)) {
         co_return AdminResult{true, std::nullopt};
     }

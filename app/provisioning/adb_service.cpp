@@ -5,7 +5,7 @@
 #include "adb/adb_errors.h"
 #include "core/diagnostic_log.h"
 #include "provisioning/agent_package.h"
-#include "provisioning/combined_output.h"
+#include "adb/combined_output.h"
 #include "provisioning/input_rules.h"
 #include "provisioning/owner_listing.h"
 

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "provisioning/agent_package.h"
-#include "provisioning/combined_output.h"
+#include "adb/combined_output.h"
 
 namespace {
 
