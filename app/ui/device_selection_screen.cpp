@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "core/app_state.h"
+#include "state/app_state.h"
 #include "ui/app_button.h"
 #include "ui/bottom_action_bar.h"
 #include "ui/cancel_dialog.h"

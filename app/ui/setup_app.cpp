@@ -3,7 +3,7 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-#include "core/app_state.h"
+#include "state/app_state.h"
 #include "ui/connection_guide_screen.h"
 #include "ui/device_selection_screen.h"
 #include "ui/screen_stack.h"

@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
-#include "core/app_state.h"
+#include "state/app_state.h"
 #include "fake_platform.h"
 #include "ui/app_button.h"
 #include "ui/cancel_dialog.h"

@@ -10,7 +10,7 @@
 #include <QtTest/QTest>
 #include <cstdio>
 
-#include "core/app_state.h"
+#include "state/app_state.h"
 #include "core/system_platform.h"
 #include "ui/app_button.h"
 #include "ui/cancel_dialog.h"

@@ -1,7 +1,7 @@
-#include "core/app_state.h"
+#include "state/app_state.h"
 
 #include "adb/platform_tools_downloader.h"
-#include "core/services.h"
+#include "state/services.h"
 
 AppState::AppState(Platform& platform, QString assetFolder, QUrl platformToolsLocation,
                    UpdateCheck updateCheck, std::optional<QSslConfiguration> tls, QObject* parent)

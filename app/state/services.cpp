@@ -1,4 +1,4 @@
-#include "core/services.h"
+#include "state/services.h"
 
 #include "adb/adb_binary_manager.h"
 #include "adb/desktop_adb_client.h"

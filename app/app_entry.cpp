@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/app_error.h"
-#include "core/app_state.h"
+#include "state/app_state.h"
 #include "core/diagnostic_log.h"
 #include "core/system_platform.h"
 #include "ui/setup_app.h"
