@@ -19,9 +19,6 @@ Platform& systemPlatform() {
     return platform;
 }
 
-// No update check is wired in yet: the check announces no newer release, so the wizard starts.
-QCoro::Task<std::optional<UpdateInfo>> announceNoRelease() { co_return std::nullopt; }
-
 // The diagnostic log lives in the per-application support folder. Without that folder the
 // tool still starts; the failure is the one line it writes to standard output.
 void installDiagnosticLog() {
@@ -44,6 +41,7 @@ extern "C" Q_DECL_EXPORT void* zentrova_module_main(const ZentrovaModuleContext*
     installDiagnosticLog();
     const QString assets = QString::fromUtf8(context->assets_path);
     auto state = std::make_unique<AppState>(
-        systemPlatform(), assets, AppState::builtInPlatformToolsLocation(), announceNoRelease);
+        systemPlatform(), assets, AppState::builtInPlatformToolsLocation(),
+        AppState::builtInUpdateCheck(systemPlatform()));
     return new SetupApp(std::move(state), assets);
 }

@@ -1,14 +1,48 @@
 #include "core/system_platform.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QCoro/QCoroProcess>
 
 #include "core/app_error.h"
 #include "core/child_process.h"
+#include "core/program_version.h"
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+
+#include <vector>
+
+namespace {
+
+// The file version of the executable's version resource, as "major.minor.patch".
+std::optional<QString> readVersionResource(const QString& executable) {
+    const std::wstring path = QDir::toNativeSeparators(executable).toStdWString();
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+    if (size == 0) return std::nullopt;
+    std::vector<char> data(size);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data())) return std::nullopt;
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &length) ||
+        info == nullptr || length < sizeof(VS_FIXEDFILEINFO)) {
+        return std::nullopt;
+    }
+    return QStringLiteral("%1.%2.%3")
+        .arg(HIWORD(info->dwFileVersionMS))
+        .arg(LOWORD(info->dwFileVersionMS))
+        .arg(HIWORD(info->dwFileVersionLS));
+}
+
+}  // namespace
+#endif
 
 OperatingSystem SystemPlatform::operatingSystem() const {
 #if defined(Q_OS_WIN)
@@ -61,3 +95,26 @@ std::optional<QString> SystemPlatform::temporaryFolder() const {
     if (path.isEmpty() || !QFileInfo(path).isDir()) return std::nullopt;
     return path;
 }
+
+std::optional<QString> SystemPlatform::programVersion() const {
+#if defined(Q_OS_WIN)
+    return readVersionResource(executablePath());
+#else
+    // Only the Windows program carries a version resource; elsewhere the build states it.
+    return builtInProgramVersion();
+#endif
+}
+
+bool SystemPlatform::canOpenUrl(const QUrl& url) const {
+    if (!url.isValid() || url.isRelative() || !qobject_cast<QGuiApplication*>(qApp)) return false;
+#if defined(Q_OS_WIN)
+    // A scheme the system can open is registered as a URL protocol.
+    const QSettings scheme(QStringLiteral("HKEY_CLASSES_ROOT\\") + url.scheme(),
+                           QSettings::NativeFormat);
+    return scheme.contains(QStringLiteral("URL Protocol"));
+#else
+    return true;
+#endif
+}
+
+bool SystemPlatform::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }

@@ -2,6 +2,8 @@
 
 #include "adb/platform_tools_downloader.h"
 #include "state/services.h"
+#include "update/download_link.h"
+#include "update/update_checker.h"
 
 AppState::AppState(Platform& platform, QString assetFolder, QUrl platformToolsLocation,
                    UpdateCheck updateCheck, std::optional<QSslConfiguration> tls, QObject* parent)
@@ -31,4 +33,13 @@ AppState::AppState(Platform& platform, QString assetFolder, QUrl platformToolsLo
 
 QUrl AppState::builtInPlatformToolsLocation() {
     return QUrl(QStringLiteral(ZENTROVA_PLATFORM_TOOLS_URL));
+}
+
+AppState::UpdateCheck AppState::builtInUpdateCheck(Platform& platform) {
+    auto checker = std::make_shared<UpdateChecker>(platform, UpdateChecker::builtInOrigin());
+    return [checker] { return checker->checkForUpdate(); };
+}
+
+void AppState::openDownloadUrl(const UpdateInfo& release) {
+    ::openDownloadUrl(m_platform, UpdateChecker::builtInOrigin().host(), release);
 }

@@ -36,6 +36,12 @@ public:
 
     // The download location the build was configured with.
     static QUrl builtInPlatformToolsLocation();
+    // The check of the update endpoint the build was configured with, on `platform`.
+    static UpdateCheck builtInUpdateCheck(Platform& platform);
+
+    // The update-required screen's action: opens the release's download link in the system's
+    // browser when the link is on the built-in update host.
+    void openDownloadUrl(const UpdateInfo& release);
 
 private:
     Platform& m_platform;

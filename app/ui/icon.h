@@ -13,4 +13,5 @@ enum class Icon {
     chevronDown,    // a collapsed card
     chevronUp,      // an expanded card
     autoProvision,  // the provisioning section
+    download,       // the update tile and "Download Update"
 };

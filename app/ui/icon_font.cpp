@@ -43,6 +43,8 @@ QString lucideName(Icon icon) {
             return QStringLiteral("chevron-up");
         case Icon::autoProvision:
             return QStringLiteral("wand-sparkles");
+        case Icon::download:
+            return QStringLiteral("download");
     }
     return {};
 }

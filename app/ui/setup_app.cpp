@@ -6,8 +6,10 @@
 #include "state/app_state.h"
 #include "ui/connection_guide_screen.h"
 #include "ui/device_selection_screen.h"
+#include "ui/loading_page.h"
 #include "ui/screen_stack.h"
 #include "ui/theme.h"
+#include "ui/update_required_screen.h"
 
 SetupApp::SetupApp(std::unique_ptr<AppState> state, const QString& assetFolder, QWidget* parent)
     : QWidget(parent), m_state(std::move(state)) {
@@ -17,13 +19,46 @@ SetupApp::SetupApp(std::unique_ptr<AppState> state, const QString& assetFolder, 
     QLocale::setDefault(english);
     setLocale(english);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_screens = new ScreenStack(this);
-    layout->addWidget(m_screens);
-    m_screens->push(new ConnectionGuideScreen(
-        [this] { m_screens->push(new DeviceSelectionScreen(*m_state, *m_screens)); }));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    connect(&m_state->updateCheckCell, &Cell::changed, this, &SetupApp::chooseHomePage);
+    // The first watch starts the check; a check that answers at once picks the page here.
+    m_updateCheckWatch = m_state->updateCheckCell.watch();
+    chooseHomePage();
 }
 
-// The screens watch cells of the state: they go first.
-SetupApp::~SetupApp() { delete m_screens; }
+// The pages watch cells of the state: they go first.
+SetupApp::~SetupApp() { delete m_home; }
+
+void SetupApp::chooseHomePage() {
+    if (m_homeIsFinal) return;
+    const auto& check = m_state->updateCheckCell.current();
+    if (check.isLoading()) {
+        if (!qobject_cast<LoadingPage*>(m_home)) showHomePage(new LoadingPage);
+        return;
+    }
+    // Whatever the cell does later, this run keeps the page picked now.
+    m_homeIsFinal = true;
+    disconnect(&m_state->updateCheckCell, &Cell::changed, this, &SetupApp::chooseHomePage);
+    m_updateCheckWatch.release();
+    const std::optional<UpdateInfo> release = check.value.value_or(std::nullopt);
+    if (release && release->updateAvailable) {
+        showHomePage(new UpdateRequiredScreen(
+            *release, [this, release = *release] { m_state->openDownloadUrl(release); }));
+    } else {
+        showHomePage(makeWizard());
+    }
+}
+
+void SetupApp::showHomePage(QWidget* page) {
+    delete m_home;
+    m_home = page;
+    m_layout->addWidget(page);
+}
+
+ScreenStack* SetupApp::makeWizard() {
+    m_screens = new ScreenStack;
+    m_screens->push(new ConnectionGuideScreen(
+        [this] { m_screens->push(new DeviceSelectionScreen(*m_state, *m_screens)); }));
+    return m_screens;
+}

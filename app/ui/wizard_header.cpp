@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/program_version.h"
 #include "ui/icon_font.h"
 #include "ui/palette.h"
 #include "ui/text_style.h"
@@ -41,7 +42,7 @@ WizardHeader::WizardHeader(const QString& subtitle, QWidget* parent) : QWidget(p
     nameLine->addWidget(
         TextStyle{18, 600, Palette::textPrimary}.makeLabel(QStringLiteral("ZENTROVA MDM"), this));
     nameLine->addWidget(
-        TextStyle{11, 400, Palette::textSecondary}.makeLabel(QStringLiteral("v1.0.4"), this));
+        TextStyle{11, 400, Palette::textSecondary}.makeLabel(u'v' + builtInProgramVersion(), this));
     nameLine->addStretch();
 
     auto* lines = new QVBoxLayout;

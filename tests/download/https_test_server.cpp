@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QSslSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 HttpsTestServer::HttpsTestServer(QSslCertificate certificate, QSslKey key)
     : m_certificate(std::move(certificate)), m_key(std::move(key)) {
@@ -31,20 +32,38 @@ void HttpsTestServer::readRequest(QSslSocket* socket) {
     QByteArray& request = m_requests[socket];
     request += socket->readAll();
     if (!request.contains("\r\n\r\n")) return;
-    requestedPaths.append(QString::fromLatin1(request.split(' ').value(1)));
-    answer(socket);
+    const QString path = QString::fromLatin1(request.split(' ').value(1));
+    requestedPaths.append(path);
+    answer(socket, routes.value(path, response));
 }
 
-void HttpsTestServer::answer(QSslSocket* socket) {
-    const QByteArray reason = response.status == 200 ? "OK" : "Not Found";
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " " + reason + "\r\n";
-    head += "Content-Type: application/zip\r\nConnection: close\r\n";
-    if (response.announceLength) {
-        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+void HttpsTestServer::answer(QSslSocket* socket, const CannedResponse& canned) {
+    const QByteArray reason = canned.status == 200 ? "OK" : "Other";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(canned.status) + " " + reason + "\r\n";
+    if (!canned.contentType.isEmpty()) head += "Content-Type: " + canned.contentType + "\r\n";
+    if (!canned.location.isEmpty()) head += "Location: " + canned.location + "\r\n";
+    head += "Connection: close\r\n";
+    if (canned.announceLength) {
+        head += "Content-Length: " + QByteArray::number(canned.body.size()) + "\r\n";
     }
     socket->write(head + "\r\n");
-    socket->write(response.cutAfter < 0 ? response.body : response.body.left(response.cutAfter));
+    if (canned.trickleMilliseconds > 0) return trickle(socket, canned);
+    socket->write(canned.cutAfter < 0 ? canned.body : canned.body.left(canned.cutAfter));
     socket->disconnectFromHost();  // after the written bytes have gone out
+}
+
+void HttpsTestServer::trickle(QSslSocket* socket, const CannedResponse& canned) {
+    auto* timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [this, socket, timer, body = canned.body, sent = 0]() mutable {
+        if (sent == body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.mid(sent++, 1));
+        ++trickledBytes;
+    });
+    timer->start(canned.trickleMilliseconds);
 }
 
 namespace {

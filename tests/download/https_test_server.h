@@ -10,13 +10,17 @@
 
 class QSslSocket;
 
-// What the server answers to every request.
+// What the server answers to a request.
 struct CannedResponse {
     int status = 200;
     QByteArray body;
     bool announceLength = true;
     // Closes the connection after this many body bytes (the rest is never sent); -1: all.
     qint64 cutAfter = -1;
+    QByteArray contentType = "application/zip";  // empty: no Content-Type header
+    QByteArray location;                         // sent as Location when not empty
+    // When positive, the body goes out one byte per this many milliseconds.
+    int trickleMilliseconds = 0;
 };
 
 // An HTTPS server on 127.0.0.1 that answers each request with one canned response and then
@@ -25,8 +29,13 @@ class HttpsTestServer final : public QTcpServer {
 public:
     HttpsTestServer(QSslCertificate certificate, QSslKey key);
 
+    // The answer to a path without a route of its own.
     CannedResponse response;
+    // Answers by request path.
+    QHash<QString, CannedResponse> routes;
     QStringList requestedPaths;
+    // Body bytes sent so far, one at a time, by trickling answers.
+    qint64 trickledBytes = 0;
 
     // The base location the archive names are appended to.
     QUrl baseLocation(const QString& scheme = QStringLiteral("https")) const;
@@ -36,7 +45,8 @@ protected:
 
 private:
     void readRequest(QSslSocket* socket);
-    void answer(QSslSocket* socket);
+    void answer(QSslSocket* socket, const CannedResponse& canned);
+    void trickle(QSslSocket* socket, const CannedResponse& canned);
 
     QSslCertificate m_certificate;
     QSslKey m_key;

@@ -22,3 +22,13 @@ QString FakePlatform::supportFolder() const {
     if (!support) throw AppError(QStringLiteral("No support folder"));
     return *support;
 }
+
+bool FakePlatform::canOpenUrl(const QUrl& url) const {
+    openQueries.append(url);
+    return opensUrls;
+}
+
+bool FakePlatform::openUrl(const QUrl& url) {
+    openedUrls.append(url);
+    return openSucceeds;
+}

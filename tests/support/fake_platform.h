@@ -20,10 +20,15 @@ public:
     std::function<ProgramOutput(const QString& program, const QStringList& args)> programs;
     std::optional<QString> support;  // nothing: the support folder cannot be obtained
     std::optional<QString> temp;
+    std::optional<QString> version;  // nothing: the version information cannot be read
+    bool opensUrls = true;           // what canOpenUrl answers
+    bool openSucceeds = true;        // what openUrl answers
 
     // What the code under test asked, in order.
     mutable QStringList existenceChecks;
     QList<QStringList> programRuns;  // program followed by its arguments
+    mutable QList<QUrl> openQueries;  // asked canOpenUrl
+    QList<QUrl> openedUrls;           // asked openUrl
 
     OperatingSystem operatingSystem() const override { return os; }
     QString executablePath() const override { return exePath; }
@@ -32,6 +37,9 @@ public:
     QCoro::Task<ProgramOutput> runProgram(QString program, QStringList args) override;
     QString supportFolder() const override;
     std::optional<QString> temporaryFolder() const override { return temp; }
+    std::optional<QString> programVersion() const override { return version; }
+    bool canOpenUrl(const QUrl& url) const override;
+    bool openUrl(const QUrl& url) override;
 
 private:
     SystemPlatform m_system;

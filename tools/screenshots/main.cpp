@@ -9,6 +9,7 @@
 #include <QTextStream>
 #include <QtTest/QTest>
 #include <cstdio>
+#include <memory>
 
 #include "state/app_state.h"
 #include "core/system_platform.h"
@@ -18,7 +19,9 @@
 #include "ui/device_selection_screen.h"
 #include "ui/guide_step_card.h"
 #include "ui/screen_stack.h"
+#include "ui/loading_page.h"
 #include "ui/setup_app.h"
+#include "ui/update_required_screen.h"
 
 namespace {
 
@@ -104,5 +107,25 @@ int main(int argc, char** argv) {
     settle();
     auto* dialog = selection->findChild<CancelDialog*>();
     ok &= dialog && shooter.save(withDialog(app, *dialog), QStringLiteral("05-cancel-dialog"));
+
+    // The update check's pages, each on its own at the window's size.
+    const auto shootAlone = [&](QWidget* page, const QString& name) {
+        const std::unique_ptr<QWidget> owned(page);
+        page->resize(windowSize);
+        page->show();
+        return shooter.shoot(*page, name);
+    };
+    ok &= shootAlone(new LoadingPage, QStringLiteral("40-loading-page"));
+    UpdateInfo release{QStringLiteral("1.0.5"),
+                       QStringLiteral("https://updates.zentrova.example/zentrova-1.0.5.exe"),
+                       QStringLiteral("Faster device detection over USB\n"
+                                      "Clearer messages when a device is already managed\n"
+                                      "Fixes for Android 14 devices"),
+                       true};
+    ok &= shootAlone(new UpdateRequiredScreen(release, [] {}),
+                     QStringLiteral("41-update-required"));
+    release.releaseNotes.clear();
+    ok &= shootAlone(new UpdateRequiredScreen(release, [] {}),
+                     QStringLiteral("42-update-required-no-notes"));
     return ok ? 0 : 1;
 }

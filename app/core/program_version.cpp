@@ -1,0 +1,3 @@
+#include "core/program_version.h"
+
+QString builtInProgramVersion() { return QStringLiteral(ZENTROVA_VERSION); }
