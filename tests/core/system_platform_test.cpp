@@ -1,0 +1,17 @@
+#include "core/system_platform.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Outside Windows no version resource exists: the version the build was made as stands in.
+TEST(SystemPlatform, StatesTheProgramVersionOfThisBuild) {
+    EXPECT_EQ(SystemPlatform().programVersion(), QStringLiteral("1.0.4"));
+}
+
+TEST(SystemPlatform, CannotOpenALinkWithoutAScheme) {
+    EXPECT_FALSE(SystemPlatform().canOpenUrl(QUrl(QStringLiteral("/zentrova-1.0.5.exe"))));
+    EXPECT_FALSE(SystemPlatform().canOpenUrl(QUrl()));
+}
+
+}  // namespace
