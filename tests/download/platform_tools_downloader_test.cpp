@@ -182,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"notFound",
                     [](DownloadTest&, HttpsTestServer& server) {
-                        server.response = {404, "no such file", true, -1};
+                        server.response.status = 404;
+                        server.response.body = "no such file";
                     },
                     false, "AdbBinaryManager: Download failed: 404"},
         FailureCase{
