@@ -122,8 +122,8 @@ QWidget* makeNotesBox(const QString& notes, QWidget* parent) {
     layout->setContentsMargins(notesPadding, notesPadding, notesPadding, notesPadding);
     layout->setSpacing(0);
     layout->addWidget(
-        TextStyle{13, 600, Palette::textSecondary}.makeLabel(QStringLiteral("What's New"), box),
-        0, Qt::AlignLeft);
+        TextStyle{13, 600, Palette::textSecondary}.makeLabel(QStringLiteral("What's New"), box), 0,
+        Qt::AlignLeft);
     layout->addSpacing(8);
     layout->addWidget(new NotesText(notes, notesBoxMaxWidth - 2 * notesPadding, box));
     return box;
@@ -152,8 +152,8 @@ UpdateRequiredScreen::UpdateRequiredScreen(const UpdateInfo& release,
         column->addWidget(m_notesBox, 0, Qt::AlignHCenter);
     }
     column->addSpacing(24);
-    m_download = new AppButton(QStringLiteral("Download Update"), AppButtonVariant::primary,
-                               m_column);
+    m_download =
+        new AppButton(QStringLiteral("Download Update"), AppButtonVariant::primary, m_column);
     m_download->setLeadingIcon(Icon::download);
     m_download->setFixedWidth(240);
     m_download->setAction(std::move(onDownload));

@@ -22,8 +22,7 @@ struct LaterDelete {
 
 }  // namespace
 
-UpdateChecker::UpdateChecker(Platform& platform, QUrl origin,
-                             std::optional<QSslConfiguration> tls)
+UpdateChecker::UpdateChecker(Platform& platform, QUrl origin, std::optional<QSslConfiguration> tls)
     : m_platform(platform), m_origin(std::move(origin)), m_tls(std::move(tls)) {}
 
 QUrl UpdateChecker::builtInOrigin() { return QUrl(QStringLiteral(ZENTROVA_UPDATE_ORIGIN)); }

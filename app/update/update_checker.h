@@ -30,10 +30,10 @@ public:
     // program and its download link is trusted; nothing otherwise. Never raises.
     QCoro::Task<std::optional<UpdateInfo>> checkForUpdate() const;
 
+private:
     // The host download links must be on.
     QString updateHost() const { return m_origin.host(); }
 
-private:
     struct Answer {
         QByteArray body;
         QByteArray contentType;

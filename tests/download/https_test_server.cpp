@@ -54,15 +54,16 @@ void HttpsTestServer::answer(QSslSocket* socket, const CannedResponse& canned) {
 
 void HttpsTestServer::trickle(QSslSocket* socket, const CannedResponse& canned) {
     auto* timer = new QTimer(socket);
-    connect(timer, &QTimer::timeout, socket, [this, socket, timer, body = canned.body, sent = 0]() mutable {
-        if (sent == body.size()) {
-            timer->stop();
-            socket->disconnectFromHost();
-            return;
-        }
-        socket->write(body.mid(sent++, 1));
-        ++trickledBytes;
-    });
+    connect(timer, &QTimer::timeout, socket,
+            [this, socket, timer, body = canned.body, sent = 0]() mutable {
+                if (sent == body.size()) {
+                    timer->stop();
+                    socket->disconnectFromHost();
+                    return;
+                }
+                socket->write(body.mid(sent++, 1));
+                ++trickledBytes;
+            });
     timer->start(canned.trickleMilliseconds);
 }
 

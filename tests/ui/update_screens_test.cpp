@@ -63,9 +63,9 @@ protected:
             if (outcome == Outcome::updateWithoutNotes) co_return withoutNotes;
             co_return std::nullopt;
         };
-        auto state = std::make_unique<AppState>(platform, QStringLiteral(ZENTROVA_ASSET_DIR),
-                                                QUrl(QStringLiteral("https://127.0.0.1:9/r")),
-                                                check);
+        auto state =
+            std::make_unique<AppState>(platform, QStringLiteral(ZENTROVA_ASSET_DIR),
+                                       QUrl(QStringLiteral("https://127.0.0.1:9/r")), check);
         app = std::make_unique<SetupApp>(std::move(state), QStringLiteral(ZENTROVA_ASSET_DIR));
         app->resize(1280, 720);
         app->show();
@@ -266,8 +266,9 @@ TEST_F(UpdateRequiredScreenTest, KeepsTheLineBreaksOfTheNotesAsPlainText) {
 TEST_F(UpdateRequiredScreenTest, LongNotesWrapInsideTheBoxAndKeepTheButtonReachable) {
     QString longNotes;
     for (int line = 1; line <= 60; ++line) {
-        longNotes += QStringLiteral("Change %1: the device list now explains every state it shows\n")
-                         .arg(line);
+        longNotes +=
+            QStringLiteral("Change %1: the device list now explains every state it shows\n")
+                .arg(line);
     }
     auto screen = show(UpdateInfo{QStringLiteral("1.0.5"), QString(), longNotes, true});
     EXPECT_LE(screen->notesBox()->width(), 400);

@@ -36,8 +36,8 @@ const QString documentPath = QStringLiteral("/api/version.json");
 
 QByteArray document(const QByteArray& version, const QByteArray& link,
                     const QByteArray& notes = "Faster setup") {
-    return R"({"version":")" + version + R"(","download_url":")" + link +
-           R"(","release_notes":")" + notes + R"("})";
+    return R"({"version":")" + version + R"(","download_url":")" + link + R"(","release_notes":")" +
+           notes + R"("})";
 }
 
 const QByteArray newerRelease = document("1.0.5", "https://localhost/zentrova-1.0.5.exe");
@@ -127,11 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"NotJson", answer(200, "<html>1.0.5</html>", "text/html"), std::nullopt},
         AnswerCase{"CutShort", answer(200, newerRelease.left(20)), std::nullopt},
         AnswerCase{"NoLink", answer(200, R"({"version":"1.0.5"})"), std::nullopt},
-        AnswerCase{"HttpLink", answer(200, document("1.0.5", "http://localhost/x")),
-                   std::nullopt},
+        AnswerCase{"HttpLink", answer(200, document("1.0.5", "http://localhost/x")), std::nullopt},
         AnswerCase{"LinkOnAnotherHost",
-                   answer(200, document("1.0.5", "https://downloads.example.org/x")),
-                   std::nullopt},
+                   answer(200, document("1.0.5", "https://downloads.example.org/x")), std::nullopt},
         AnswerCase{"LinkOnAHostEndingInTheSameLetters",
                    answer(200, document("1.0.5", "https://evillocalhost/x")), std::nullopt},
         AnswerCase{"LinkOnASubdomain",
@@ -140,20 +138,19 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"NoNotes",
                    answer(200, R"({"version":"1.0.5","download_url":"https://localhost/x"})"),
                    announced("https://localhost/x", QString())},
-        AnswerCase{"Latin1WithoutCharset",
-                   answer(200, document("1.0.5", "https://localhost/x", "F\xfcr Ger\xe4te"),
-                          "text/plain"),
-                   announced("https://localhost/x", QStringLiteral(u"Für Geräte"))},
+        AnswerCase{
+            "Latin1WithoutCharset",
+            answer(200, document("1.0.5", "https://localhost/x", "F\xfcr Ger\xe4te"), "text/plain"),
+            announced("https://localhost/x", QStringLiteral(u"Für Geräte"))},
         AnswerCase{"Latin1WithoutContentType",
                    answer(200, document("1.0.5", "https://localhost/x", "F\xfcr Ger\xe4te"), ""),
                    announced("https://localhost/x", QStringLiteral(u"Für Geräte"))},
-        AnswerCase{"Utf8AsJson",
-                   answer(200,
-                          document("1.0.5", "https://localhost/x", "F\xc3\xbcr Ger\xc3\xa4te")),
-                   announced("https://localhost/x", QStringLiteral(u"Für Geräte"))},
+        AnswerCase{
+            "Utf8AsJson",
+            answer(200, document("1.0.5", "https://localhost/x", "F\xc3\xbcr Ger\xc3\xa4te")),
+            announced("https://localhost/x", QStringLiteral(u"Für Geräte"))},
         AnswerCase{"NamedCharset",
-                   answer(200,
-                          document("1.0.5", "https://localhost/x", "F\xc3\xbcr Ger\xc3\xa4te"),
+                   answer(200, document("1.0.5", "https://localhost/x", "F\xc3\xbcr Ger\xc3\xa4te"),
                           "text/plain; charset=utf-8"),
                    announced("https://localhost/x", QStringLiteral(u"Für Geräte"))},
         AnswerCase{"NamedLatin1OnJson",
@@ -172,7 +169,7 @@ TEST_F(UpdateCheckerTest, FollowsARedirectToAnotherPathOnTheSameServer) {
 }
 
 TEST_F(UpdateCheckerTest, GivesUpOnAnAnswerStillArrivingAfterFiveSeconds) {
-    // One byte every 50 ms: the whole valid answer would take about 7 seconds.
+    // One byte every 50 ms: the whole valid answer would take about 8 seconds.
     CannedResponse slow = answer(200, newerRelease + QByteArray(60, ' '));
     slow.trickleMilliseconds = 50;
     server.response = slow;

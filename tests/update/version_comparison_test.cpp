@@ -22,12 +22,12 @@ INSTANTIATE_TEST_SUITE_P(
     AgainstOneZeroFour, IsNewerVersionTest,
     ::testing::Values(VersionCase{"1.0.5", true}, VersionCase{"1.0.4", false},
                       VersionCase{"1.0.3", false},
-                      VersionCase{"1.1", true},         // the missing third part counts as 0
-                      VersionCase{"2", true},           // so do the missing second and third
-                      VersionCase{"1.0.4.9", false},    // a fourth part is never looked at
+                      VersionCase{"1.1", true},          // the missing third part counts as 0
+                      VersionCase{"2", true},            // so do the missing second and third
+                      VersionCase{"1.0.4.9", false},     // a fourth part is never looked at
                       VersionCase{"1.0.5-beta", false},  // "5-beta" is no number: 0
-                      VersionCase{" 1 . 0 . 5", true},  // white space around parts
-                      VersionCase{"+1.0.5", true},      // a leading sign
+                      VersionCase{" 1 . 0 . 5", true},   // white space around parts
+                      VersionCase{"+1.0.5", true},       // a leading sign
                       VersionCase{"", false}, VersionCase{"garbage", false},
                       VersionCase{"0x2.0.0", false}));  // decimal only
 

@@ -28,9 +28,10 @@ UpdateInfo parsed(const char* version, const char* link, const QString& notes) {
 INSTANTIATE_TEST_SUITE_P(
     Documents, VersionDocumentTest,
     ::testing::Values(
-        DocumentCase{"AllThree", json,
-                     R"({"version":"1.0.5","download_url":"https://a.example/x","release_notes":"Fixes"})",
-                     parsed("1.0.5", "https://a.example/x", QStringLiteral("Fixes"))},
+        DocumentCase{
+            "AllThree", json,
+            R"({"version":"1.0.5","download_url":"https://a.example/x","release_notes":"Fixes"})",
+            parsed("1.0.5", "https://a.example/x", QStringLiteral("Fixes"))},
         DocumentCase{"OthersIgnored", json,
                      R"({"version":"2","build":11,"mandatory":true,"download_url":null})",
                      parsed("2", "", QString())},
@@ -51,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                      parsed("", "", QStringLiteral(u"für Geräte"))},
         DocumentCase{"JsonMediaTypeInAnyCase", " Application/JSON ",
                      "{\"release_notes\":\"f\xc3\xbcr\"}", parsed("", "", QStringLiteral(u"für"))},
-        DocumentCase{"OtherTypesAreLatin1", "text/plain",
-                     "{\"release_notes\":\"f\xc3\xbcr\"}",
+        DocumentCase{"OtherTypesAreLatin1", "text/plain", "{\"release_notes\":\"f\xc3\xbcr\"}",
                      parsed("", "", QStringLiteral(u"fÃ¼r"))},
         DocumentCase{"NoContentTypeIsLatin1", "", "{\"release_notes\":\"f\xfcr\"}",
                      parsed("", "", QStringLiteral(u"für"))},
