@@ -59,7 +59,7 @@ ZENTROVA_ENGINE_API void ZentrovaEngineSetNextFrameCallback(ZentrovaEngine* engi
                                                             void* user_data);
 
 /* Loads the application module and builds its content in a view of the given size (logical
- * pixels). Ownership of `engine` passes to the controller, also on failure. Returns NULL, with
+ * pixels; physical pixels on Windows). Ownership of `engine` passes to the controller, also on failure. Returns NULL, with
  * a line on standard error, when the module cannot be loaded or its entry fails. */
 ZENTROVA_ENGINE_API ZentrovaViewController* ZentrovaViewControllerCreate(int width, int height,
                                                                          ZentrovaEngine* engine);

@@ -292,10 +292,11 @@ TEST_F(WindowsHostTest, PassesArgumentsInOrderAsUtf8WithEmptyAndUnconvertibleOne
     for (const QString& line : engineLog()) {
         if (line.startsWith(QStringLiteral("argument "))) arguments << line;
     }
-    EXPECT_EQ(arguments, (QStringList{QStringLiteral("argument 0=Zürich"),
-                                      QStringLiteral("argument 1="), QStringLiteral("argument 2="),
-                                      QStringLiteral("argument 3=日本"),
-                                      QStringLiteral("argument 4=last")}));
+    const QStringList expected{QStringLiteral("argument 0=Zürich"), QStringLiteral("argument 1="),
+                               QStringLiteral("argument 2="), QStringLiteral("argument 3=日本"),
+                               QStringLiteral("argument 4=last")};
+    EXPECT_EQ(arguments.join(QLatin1Char('\n')).toStdString(),
+              expected.join(QLatin1Char('\n')).toStdString());
 }
 
 TEST_F(WindowsHostTest, FontChangeReloadsTheEngineFontsAndDpiChangeMovesToTheSuggestedRectangle) {
