@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "console.h"
 #include "engine_project.h"

@@ -1,5 +1,6 @@
 // Looks at and drives the host's window from another process, as UI automation would:
-//   window_probe state                 one line: visible, window and client geometry, child, focus
+//   window_probe state                 one line: visible, window and client geometry, child, focus,
+//                                      the colour on screen at the child's middle
 //   window_probe fontchange            sends WM_FONTCHANGE
 //   window_probe dpichanged X Y W H    has the test engine send WM_DPICHANGED suggesting that
 //                                      rectangle
@@ -25,16 +26,27 @@ int printState(HWND window) {
         GetWindowRect(content, &child);
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&child), 2);
     }
+    // What the screen shows at the middle of the child.
+    COLORREF colour = CLR_INVALID;
+    if (content) {
+        RECT onScreen{};
+        GetWindowRect(content, &onScreen);
+        const HDC screen = GetDC(nullptr);
+        colour = GetPixel(screen, (onScreen.left + onScreen.right) / 2,
+                          (onScreen.top + onScreen.bottom) / 2);
+        ReleaseDC(nullptr, screen);
+    }
     GUITHREADINFO thread{};
     thread.cbSize = sizeof(thread);
     GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread);
     std::printf("visible=%d window=%ld,%ld,%ld,%ld client=%ld,%ld child=%ld,%ld,%ld,%ld "
-                "children=%d focus=%d\n",
+                "children=%d focus=%d colour=%02x%02x%02x\n",
                 IsWindowVisible(window) ? 1 : 0, frame.left, frame.top, frame.right - frame.left,
                 frame.bottom - frame.top, client.right, client.bottom, child.left, child.top,
                 child.right - child.left, child.bottom - child.top,
                 content && !GetWindow(content, GW_HWNDNEXT) ? 1 : (content ? 2 : 0),
-                content && thread.hwndFocus == content ? 1 : 0);
+                content && thread.hwndFocus == content ? 1 : 0, GetRValue(colour),
+                GetGValue(colour), GetBValue(colour));
     return 0;
 }
 

@@ -102,13 +102,15 @@ struct WindowState {
     QRect child;
     int children = 0;
     bool childHasFocus = false;
+    // On screen at the child's middle, as "rrggbb".
+    QString colour;
 };
 
 std::optional<WindowState> windowState() {
     const ProcessResult result = runWine({probe(), QStringLiteral("state")});
     static const QRegularExpression line(QStringLiteral(
         R"(visible=(\d) window=(-?\d+),(-?\d+),(\d+),(\d+) client=(\d+),(\d+) )"
-        R"(child=(-?\d+),(-?\d+),(\d+),(\d+) children=(\d) focus=(\d))"));
+        R"(child=(-?\d+),(-?\d+),(\d+),(\d+) children=(\d) focus=(\d) colour=([0-9a-f]{6}))"));
     const QRegularExpressionMatch match = line.match(QString::fromUtf8(result.output));
     if (!match.hasMatch()) return std::nullopt;
     auto number = [&match](int group) { return match.captured(group).toInt(); };
@@ -117,7 +119,8 @@ std::optional<WindowState> windowState() {
                        QSize(number(6), number(7)),
                        QRect(number(8), number(9), number(10), number(11)),
                        number(12),
-                       number(13) == 1};
+                       number(13) == 1,
+                       match.captured(14)};
 }
 
 void setRegistryDword(const QString& key, const QString& name, int value) {
@@ -226,6 +229,10 @@ TEST_F(WindowsHostTest, ShowsTheTitledWindowOnlyAfterTheFirstFrameWithTheFocused
     EXPECT_EQ(state->children, 1);
     EXPECT_EQ(state->child, QRect(QPoint(0, 0), state->client));
     EXPECT_TRUE(state->childHasFocus);
+    // The test engine's frame colour, 0xD03090, is what the window shows.
+    EXPECT_TRUE(waitForState([](const WindowState& shown) {
+                    return shown.colour == QStringLiteral("d03090");
+                }).has_value());
     EXPECT_TRUE(observer->waitForMappedWindow(windowTitle, 10s, [] { return true; }).has_value());
 
     // Hidden when the first frame was asked for and produced; shown by the frame's callback.
