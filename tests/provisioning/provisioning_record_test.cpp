@@ -24,7 +24,7 @@ const QStringList header{"Time (UTC)", "Version", "Serial", "IMEI",
                          "Outcome",    "Failed step", "Error", "Duration (s)"};
 
 QDateTime utc(int hour, int minute, int second) {
-    return QDateTime(QDate(2026, 12, 16), QTime(hour, minute, second), QTimeZone::UTC);
+    return QDateTime(QDate(2026, 12, 16), QTime(hour, minute, second), Qt::UTC);
 }
 
 // The file's records after its byte-order mark, read strictly; nothing when the mark is
@@ -146,10 +146,12 @@ TEST_P(ControllerRecord, RowIsOnDiskBeforeTheFinalStateShows) {
     QTemporaryDir support;
     rig.platform.support = c.writableSupport ? support.path() : support.filePath("missing/x");
     CapturedLog log;
-    std::optional<QList<QStringList>> seenAtFinalState;
+    // What the file held when the first final state was published.
+    std::optional<std::optional<QList<QStringList>>> seenAtFinalState;
     QObject::connect(&rig.controller, &AutoProvisionController::stateChanged, [&] {
         const Step step = rig.controller.state().step;
-        if (step == Step::success || step == Step::error) seenAtFinalState = readRecord(support.path());
+        if ((step == Step::success || step == Step::error) && !seenAtFinalState)
+            seenAtFinalState = readRecord(support.path());
     });
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
     waitForTask(rig.controller.start("R58M123"));
@@ -158,14 +160,16 @@ TEST_P(ControllerRecord, RowIsOnDiskBeforeTheFinalStateShows) {
     EXPECT_EQ(state.step, c.finalStep);
     EXPECT_EQ(state.error.value_or(QString()), c.error);
     EXPECT_EQ(state.recorded, c.writableSupport);
+    ASSERT_TRUE(seenAtFinalState.has_value());
     if (!c.writableSupport) {
-        EXPECT_EQ(seenAtFinalState, std::nullopt);
+        EXPECT_EQ(*seenAtFinalState, std::nullopt);
         EXPECT_TRUE(log.lines().filter("ProvisioningRecord.append failed: ").size() == 1);
         return;
     }
-    ASSERT_TRUE(seenAtFinalState.has_value());
-    ASSERT_EQ(seenAtFinalState->size(), 2);
-    const QStringList& row = (*seenAtFinalState)[1];
+    const std::optional<QList<QStringList>>& file = *seenAtFinalState;
+    ASSERT_TRUE(file.has_value());
+    ASSERT_EQ(file->size(), 2);
+    const QStringList& row = (*file)[1];
     ASSERT_EQ(row.size(), 8);
     const QDateTime time = QDateTime::fromString(row[0], Qt::ISODate);
     EXPECT_TRUE(row[0].endsWith(u'Z')) << row[0].toStdString();
