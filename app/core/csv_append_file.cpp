@@ -37,8 +37,8 @@ CsvAppendFile::CsvAppendFile(QString path, QStringList header)
 
 QString CsvAppendFile::formatField(const QString& field) {
     QString text = startsLikeFormula(field) ? QStringLiteral("'") + field : field;
-    const bool needsQuotes = text.contains(u',') || text.contains(u'"') ||
-                             text.contains(u'\r') || text.contains(u'\n');
+    const bool needsQuotes =
+        text.contains(u',') || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
     if (!needsQuotes) return text;
     text.replace(u'"', QStringLiteral("\"\""));
     return u'"' + text + u'"';
@@ -71,8 +71,8 @@ void CsvAppendFile::append(const QList<QStringList>& rows) const {
     for (const QStringList& row : rows) bytes += formatRow(row);
 
     QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) ||
-        file.write(bytes) != bytes.size() || !syncToDisk(file)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
+        !syncToDisk(file)) {
         throw AppError(QStringLiteral("Unable to write %1: %2").arg(m_path, file.errorString()));
     }
 }

@@ -127,12 +127,13 @@ void AutoProvisionController::publish(std::shared_ptr<const AutoProvisionState> 
 
 void AutoProvisionController::publishStep(Run& run, AutoProvisionStep step) {
     run.step = step;
-    publish(std::make_shared<const AutoProvisionState>(AutoProvisionState{step, run.serial, std::nullopt, std::nullopt}));
+    publish(std::make_shared<const AutoProvisionState>(
+        AutoProvisionState{step, run.serial, std::nullopt, std::nullopt}));
 }
 
 void AutoProvisionController::succeed(const Run& run, std::optional<QString> imei) {
-    finish(run,
-           AutoProvisionState{AutoProvisionStep::success, run.serial, std::move(imei), std::nullopt});
+    finish(run, AutoProvisionState{AutoProvisionStep::success, run.serial, std::move(imei),
+                                   std::nullopt});
 }
 
 void AutoProvisionController::fail(const Run& run, const QString& error) {

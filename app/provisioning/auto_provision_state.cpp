@@ -22,7 +22,9 @@ QString stepName(AutoProvisionStep step) {
     return QString();
 }
 
-QString toString(AutoProvisionStep step) { return QStringLiteral("AutoProvisionStep.") + stepName(step); }
+QString toString(AutoProvisionStep step) {
+    return QStringLiteral("AutoProvisionStep.") + stepName(step);
+}
 
 std::shared_ptr<const AutoProvisionState> AutoProvisionState::initial() {
     static const auto idle = std::make_shared<const AutoProvisionState>();

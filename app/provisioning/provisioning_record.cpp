@@ -6,18 +6,17 @@
 #include "core/platform.h"
 
 namespace {
+
 const QString fileName = QStringLiteral("provisioning-record.csv");
-}  // namespace
 
-ProvisioningRecord::ProvisioningRecord(Platform& platform) : m_platform(platform) {}
+const QStringList header{QStringLiteral("Time (UTC)"), QStringLiteral("Version"),
+                         QStringLiteral("Serial"),     QStringLiteral("IMEI"),
+                         QStringLiteral("Outcome"),    QStringLiteral("Failed step"),
+                         QStringLiteral("Error"),      QStringLiteral("Duration (s)")};
 
-QStringList ProvisioningRecord::header() {
-    return {QStringLiteral("Time (UTC)"), QStringLiteral("Version"), QStringLiteral("Serial"),
-            QStringLiteral("IMEI"),       QStringLiteral("Outcome"), QStringLiteral("Failed step"),
-            QStringLiteral("Error"),      QStringLiteral("Duration (s)")};
-}
-
-QStringList ProvisioningRecord::fields(const FinishedRun& run, const QString& programVersion) {
+// The row's fields, unformatted: UTC time (ISO 8601), program version, serial, IMEI, outcome,
+// failed step, raw error text, duration in whole seconds.
+QStringList fields(const FinishedRun& run, const QString& programVersion) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(run.duration);
     return {run.finishedAt.toUTC().toString(Qt::ISODate),
             programVersion,
@@ -28,6 +27,10 @@ QStringList ProvisioningRecord::fields(const FinishedRun& run, const QString& pr
             run.error,
             QString::number(seconds.count())};
 }
+
+}  // namespace
+
+ProvisioningRecord::ProvisioningRecord(Platform& platform) : m_platform(platform) {}
 
 std::optional<QString> ProvisioningRecord::folder() const {
     try {
@@ -40,7 +43,7 @@ std::optional<QString> ProvisioningRecord::folder() const {
 bool ProvisioningRecord::append(const FinishedRun& run) {
     m_unwritten.append(fields(run, m_platform.programVersion()));
     try {
-        const CsvAppendFile file(m_platform.supportFolder() + u'/' + fileName, header());
+        const CsvAppendFile file(m_platform.supportFolder() + u'/' + fileName, header);
         file.append(m_unwritten);
         m_unwritten.clear();
         return true;

@@ -36,11 +36,6 @@ public:
     // The folder that holds the record, or nothing when the support folder cannot be obtained.
     std::optional<QString> folder() const;
 
-    static QStringList header();
-    // The row's fields, unformatted: UTC time (ISO 8601), program version, serial, IMEI,
-    // outcome, failed step, error text, duration in whole seconds.
-    static QStringList fields(const FinishedRun& run, const QString& programVersion);
-
 private:
     Platform& m_platform;
     QList<QStringList> m_unwritten;

@@ -29,21 +29,19 @@ TEST_P(CsvField, IsQuotedAndGuarded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, CsvField,
-    testing::Values(
-        FieldCase{"Plain", "R58M123", "R58M123"},
-        FieldCase{"Empty", "", ""},
-        FieldCase{"Comma", "a,b", "\"a,b\""},
-        FieldCase{"Quote", "say \"hi\"", "\"say \"\"hi\"\"\""},
-        FieldCase{"LineFeed", "one\ntwo", "\"one\ntwo\""},
-        FieldCase{"CarriageReturnInside", "one\r\ntwo", "\"one\r\ntwo\""},
-        FieldCase{"LeadingEquals", "=1+2", "'=1+2"},
-        FieldCase{"LeadingPlus", "+1", "'+1"},
-        FieldCase{"LeadingMinus", "-1", "'-1"},
-        FieldCase{"LeadingAt", "@SUM(A1)", "'@SUM(A1)"},
-        FieldCase{"LeadingTab", "\tx", "'\tx"},
-        FieldCase{"LeadingCarriageReturn", "\rx", "\"'\rx\""},
-        FieldCase{"FormulaWithComma", "=HYPERLINK(\"x\",\"y\")", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
-        FieldCase{"EqualsNotFirst", "a=b", "a=b"}),
+    testing::Values(FieldCase{"Plain", "R58M123", "R58M123"}, FieldCase{"Empty", "", ""},
+                    FieldCase{"Comma", "a,b", "\"a,b\""},
+                    FieldCase{"Quote", "say \"hi\"", "\"say \"\"hi\"\"\""},
+                    FieldCase{"LineFeed", "one\ntwo", "\"one\ntwo\""},
+                    FieldCase{"CarriageReturnInside", "one\r\ntwo", "\"one\r\ntwo\""},
+                    FieldCase{"LeadingEquals", "=1+2", "'=1+2"},
+                    FieldCase{"LeadingPlus", "+1", "'+1"}, FieldCase{"LeadingMinus", "-1", "'-1"},
+                    FieldCase{"LeadingAt", "@SUM(A1)", "'@SUM(A1)"},
+                    FieldCase{"LeadingTab", "\tx", "'\tx"},
+                    FieldCase{"LeadingCarriageReturn", "\rx", "\"'\rx\""},
+                    FieldCase{"FormulaWithComma", "=HYPERLINK(\"x\",\"y\")",
+                              "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+                    FieldCase{"EqualsNotFirst", "a=b", "a=b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class CsvAppendFileTest : public testing::Test {

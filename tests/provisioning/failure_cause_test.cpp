@@ -95,16 +95,15 @@ TEST_P(UnrelatedText, GivesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, UnrelatedText,
-    testing::Values("", "Success", "Unknown error",
-                    "Performing Streamed Install\nSuccess",
-                    "Invalid APK path",
-                    "Unable to get temporary directory",
-                    "java.lang.NullPointerException: Attempt to invoke virtual method on a null "
-                    "object reference",
-                    "cmd: Failure calling service settings: Broken pipe (32)",
-                    "Error: java.lang.SecurityException: Permission Denial: not allowed to send "
-                    "broadcast android.intent.action.BOOT_COMPLETED",
-                    "adb: failed to install ZENTROVA.apk: Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]",
-                    "/system/bin/sh: dpm: inaccessible or not found"));
+    testing::Values(
+        "", "Success", "Unknown error", "Performing Streamed Install\nSuccess", "Invalid APK path",
+        "Unable to get temporary directory",
+        "java.lang.NullPointerException: Attempt to invoke virtual method on a null "
+        "object reference",
+        "cmd: Failure calling service settings: Broken pipe (32)",
+        "Error: java.lang.SecurityException: Permission Denial: not allowed to send "
+        "broadcast android.intent.action.BOOT_COMPLETED",
+        "adb: failed to install ZENTROVA.apk: Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]",
+        "/system/bin/sh: dpm: inaccessible or not found"));
 
 }  // namespace

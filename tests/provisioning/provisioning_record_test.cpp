@@ -20,8 +20,8 @@ namespace {
 using namespace std::chrono_literals;
 using Step = AutoProvisionStep;
 
-const QStringList header{"Time (UTC)", "Version", "Serial", "IMEI",
-                         "Outcome",    "Failed step", "Error", "Duration (s)"};
+const QStringList header{"Time (UTC)", "Version",     "Serial", "IMEI",
+                         "Outcome",    "Failed step", "Error",  "Duration (s)"};
 
 QDateTime utc(int hour, int minute, int second) {
     return QDateTime(QDate(2026, 12, 16), QTime(hour, minute, second), Qt::UTC);
@@ -48,8 +48,8 @@ TEST(ProvisioningRecord, TableOfRunsReadsBackFieldForField) {
          {"2026-12-16T03:04:05Z", "9.8.7", "R58M123", "354543277454868", "success", "", "", "61"}},
         {{utc(3, 10, 0), "emulator-5554", std::nullopt, std::nullopt, "", 42000ms},
          {"2026-12-16T03:10:00Z", "9.8.7", "emulator-5554", "", "success", "", "", "42"}},
-        {{utc(4, 0, 0), "S1", std::nullopt, Step::extractingApk, "Unable to get temporary directory",
-          300ms},
+        {{utc(4, 0, 0), "S1", std::nullopt, Step::extractingApk,
+          "Unable to get temporary directory", 300ms},
          {"2026-12-16T04:00:00Z", "9.8.7", "S1", "", "error", "extractingApk",
           "Unable to get temporary directory", "0"}},
         {{utc(4, 1, 0), "S2", std::nullopt, Step::installingApk,
@@ -71,8 +71,8 @@ TEST(ProvisioningRecord, TableOfRunsReadsBackFieldForField) {
          {"2026-12-16T04:03:00Z", "9.8.7", "S4", "", "error", "rebooting",
           "'=HYPERLINK(\"http://x\",\"click\")", "5"}},
         // A local time with an offset is written as the same moment in UTC.
-        {{QDateTime(QDate(2026, 12, 16), QTime(6, 30, 0), QTimeZone(2 * 3600)), "S5",
-          std::nullopt, std::nullopt, "", 1000ms},
+        {{QDateTime(QDate(2026, 12, 16), QTime(6, 30, 0), QTimeZone(2 * 3600)), "S5", std::nullopt,
+          std::nullopt, "", 1000ms},
          {"2026-12-16T04:30:00Z", "9.8.7", "S5", "", "success", "", "", "1"}},
     };
     QTemporaryDir support;
@@ -181,34 +181,37 @@ TEST_P(ControllerRecord, RowIsOnDiskBeforeTheFinalStateShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, ControllerRecord,
-    testing::Values(
-        ControllerCase{"Success", [](FakeAdbClient&) {}, true, Step::success, "", ""},
-        ControllerCase{"InstallRefused",
-                       [](FakeAdbClient& c) {
-                           c.install = [](const QString&, const QString&) {
-                               return InstallResult{
-                                   false, QStringLiteral("Failure [INSTALL_FAILED_TEST_ONLY]"), 0ms};
-                           };
-                       },
-                       true, Step::error, "installingApk", "Failure [INSTALL_FAILED_TEST_ONLY]"},
-        ControllerCase{"OwnerRefused",
-                       [](FakeAdbClient& c) {
-                           c.owner = [](const QString&, const QString&) {
-                               return AdminResult{false, QStringLiteral("java.lang.IllegalStateException: "
-                                                                        "already several users")};
-                           };
-                       },
-                       true, Step::error, "settingDeviceOwner",
-                       "java.lang.IllegalStateException: already several users"},
-        ControllerCase{"SuccessWithUnwritableRecord", [](FakeAdbClient&) {}, false, Step::success,
-                       "", ""},
-        ControllerCase{"FailureWithUnwritableRecord",
-                       [](FakeAdbClient& c) {
-                           c.owner = [](const QString&, const QString&) {
-                               return AdminResult{false, QStringLiteral("refused")};
-                           };
-                       },
-                       false, Step::error, "", "refused"}),
+    testing::Values(ControllerCase{"Success", [](FakeAdbClient&) {}, true, Step::success, "", ""},
+                    ControllerCase{
+                        "InstallRefused",
+                        [](FakeAdbClient& c) {
+                            c.install = [](const QString&, const QString&) {
+                                return InstallResult{
+                                    false, QStringLiteral("Failure [INSTALL_FAILED_TEST_ONLY]"),
+                                    0ms};
+                            };
+                        },
+                        true, Step::error, "installingApk", "Failure [INSTALL_FAILED_TEST_ONLY]"},
+                    ControllerCase{"OwnerRefused",
+                                   [](FakeAdbClient& c) {
+                                       c.owner = [](const QString&, const QString&) {
+                                           return AdminResult{
+                                               false,
+                                               QStringLiteral("java.lang.IllegalStateException: "
+                                                              "already several users")};
+                                       };
+                                   },
+                                   true, Step::error, "settingDeviceOwner",
+                                   "java.lang.IllegalStateException: already several users"},
+                    ControllerCase{"SuccessWithUnwritableRecord", [](FakeAdbClient&) {}, false,
+                                   Step::success, "", ""},
+                    ControllerCase{"FailureWithUnwritableRecord",
+                                   [](FakeAdbClient& c) {
+                                       c.owner = [](const QString&, const QString&) {
+                                           return AdminResult{false, QStringLiteral("refused")};
+                                       };
+                                   },
+                                   false, Step::error, "", "refused"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,8 +14,15 @@ inline std::optional<QList<QStringList>> readStrictCsv(const QString& text) {
     QString field;
     qsizetype i = 0;
     const qsizetype n = text.size();
-    const auto endField = [&] { record.append(field); field.clear(); };
-    const auto endRecord = [&] { endField(); records.append(record); record.clear(); };
+    const auto endField = [&] {
+        record.append(field);
+        field.clear();
+    };
+    const auto endRecord = [&] {
+        endField();
+        records.append(record);
+        record.clear();
+    };
     while (i < n) {
         if (field.isEmpty() && text[i] == u'"') {
             ++i;
