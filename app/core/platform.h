@@ -37,8 +37,8 @@ public:
     // Nothing when the platform has no usable temporary folder.
     virtual std::optional<QString> temporaryFolder() const = 0;
     // The running program's version ("major.minor.patch") as its version information states
-    // it; nothing when that cannot be read.
-    virtual std::optional<QString> programVersion() const = 0;
+    // it, or the version this build was made as when that cannot be read.
+    virtual QString programVersion() const = 0;
     // Whether some application of the system (the web browser for web links) can open `url`.
     virtual bool canOpenUrl(const QUrl& url) const = 0;
     // Opens `url` in that external application, never inside the tool; false when it could not.

@@ -96,9 +96,9 @@ std::optional<QString> SystemPlatform::temporaryFolder() const {
     return path;
 }
 
-std::optional<QString> SystemPlatform::programVersion() const {
+QString SystemPlatform::programVersion() const {
 #if defined(Q_OS_WIN)
-    return readVersionResource(executablePath());
+    return readVersionResource(executablePath()).value_or(builtInProgramVersion());
 #else
     // Only the Windows program carries a version resource; elsewhere the build states it.
     return builtInProgramVersion();

@@ -12,7 +12,7 @@ public:
     QCoro::Task<ProgramOutput> runProgram(QString program, QStringList args) override;
     QString supportFolder() const override;
     std::optional<QString> temporaryFolder() const override;
-    std::optional<QString> programVersion() const override;
+    QString programVersion() const override;
     bool canOpenUrl(const QUrl& url) const override;
     bool openUrl(const QUrl& url) override;
 };

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "core/platform.h"
-#include "core/program_version.h"
 #include "update/download_link.h"
 #include "update/version_comparison.h"
 #include "update/version_document.h"
@@ -34,7 +33,7 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateChecker::checkForUpdate() const {
     if (!release || !isTrustedDownloadLink(release->downloadUrl, updateHost())) {
         co_return std::nullopt;
     }
-    const QString current = m_platform.programVersion().value_or(builtInProgramVersion());
+    const QString current = m_platform.programVersion();
     if (!isNewerVersion(current, release->version)) co_return std::nullopt;
     release->updateAvailable = true;
     co_return release;

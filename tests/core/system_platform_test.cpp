@@ -1,3 +1,4 @@
+// The real platform's own facts that do not depend on the machine.
 #include "core/system_platform.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,7 @@
 namespace {
 
 // Outside Windows no version resource exists: the version the build was made as stands in.
-TEST(SystemPlatform, StatesTheProgramVersionOfThisBuild) {
+TEST(SystemPlatform, ProgramVersionIsTheReleaseNumber) {
     EXPECT_EQ(SystemPlatform().programVersion(), QStringLiteral("1.0.4"));
 }
 

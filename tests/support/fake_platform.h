@@ -20,9 +20,9 @@ public:
     std::function<ProgramOutput(const QString& program, const QStringList& args)> programs;
     std::optional<QString> support;  // nothing: the support folder cannot be obtained
     std::optional<QString> temp;
-    std::optional<QString> version;  // nothing: the version information cannot be read
-    bool opensUrls = true;           // what canOpenUrl answers
-    bool openSucceeds = true;        // what openUrl answers
+    QString version = QStringLiteral("9.8.7");
+    bool opensUrls = true;     // what canOpenUrl answers
+    bool openSucceeds = true;  // what openUrl answers
 
     // What the code under test asked, in order.
     mutable QStringList existenceChecks;
@@ -37,7 +37,7 @@ public:
     QCoro::Task<ProgramOutput> runProgram(QString program, QStringList args) override;
     QString supportFolder() const override;
     std::optional<QString> temporaryFolder() const override { return temp; }
-    std::optional<QString> programVersion() const override { return version; }
+    QString programVersion() const override { return version; }
     bool canOpenUrl(const QUrl& url) const override;
     bool openUrl(const QUrl& url) override;
 

@@ -200,12 +200,4 @@ TEST_F(UpdateCheckerTest, ComparesWithTheVersionInformationOfTheRunningProgram) 
     EXPECT_EQ(check(), announced("https://localhost/zentrova-1.0.5.exe"));
 }
 
-TEST_F(UpdateCheckerTest, ComparesWithOneZeroFourWhenTheVersionInformationCannotBeRead) {
-    platform.version = std::nullopt;
-    server.response = answer(200, document("1.0.4", "https://localhost/x"));
-    EXPECT_EQ(check(), std::nullopt);
-    server.response = answer(200, newerRelease);
-    EXPECT_EQ(check(), announced("https://localhost/zentrova-1.0.5.exe"));
-}
-
 }  // namespace
