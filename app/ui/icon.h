@@ -13,4 +13,9 @@ enum class Icon {
     chevronDown,    // a collapsed card
     chevronUp,      // an expanded card
     autoProvision,  // the provisioning section
+    // Device selection and the ADB download:
+    noDevice,    // the empty device list
+    alert,       // a failed device listing
+    adbMissing,  // no usable ADB: the error view and the download panel
+    download,    // "Download ADB"
 };
