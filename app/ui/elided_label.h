@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFontMetrics>
 #include <QWidget>
 
 #include "ui/text_style.h"
@@ -20,6 +21,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QFontMetrics metrics() const;
+
     QString m_text;
     TextStyle m_style;
 };

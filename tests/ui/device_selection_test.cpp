@@ -435,23 +435,25 @@ TEST_F(DeviceSelectionTest, NetworkDeviceHasTheWirelessTileAndUsbTheBrandTile) {
     EXPECT_LE(colourDistance(tileColour(card("R58M123")), QColor(0xC8F0D8)), 3);
 }
 
-TEST_F(DeviceSelectionTest, LongSerialsEndInAnEllipsis) {
+TEST_F(DeviceSelectionTest, LongSerialsEndInAnEllipsisShortOnesShowWhole) {
     const QByteArray serial(300, 'X');
-    list(serial + "\tdevice\n");
+    list(serial + "\tdevice\nR58M12345AB\tdevice\n");
     open();
     ASSERT_TRUE(waitForView(DeviceList::View::cards));
-    DeviceCard* device = deviceList().cards().value(0);
-    ASSERT_NE(device, nullptr);
-    EXPECT_LE(device->width(), 1280);
-    const auto lines = device->findChildren<ElidedLabel*>();
-    ASSERT_EQ(lines.size(), 2);
-    for (ElidedLabel* line : lines) {
+    DeviceCard* longCard = card(QString::fromLatin1(serial));
+    ASSERT_NE(longCard, nullptr);
+    EXPECT_LE(longCard->width(), 1280);
+    const auto longLines = longCard->findChildren<ElidedLabel*>();
+    ASSERT_EQ(longLines.size(), 2);
+    for (ElidedLabel* line : longLines) {
         EXPECT_TRUE(line->shownText().endsWith(QChar(0x2026))) << line->shownText().toStdString();
         EXPECT_LT(line->shownText().size(), serial.size());
     }
-    EXPECT_GE(device->findChild<StatusBadge*>()->width(),
-              device->findChild<StatusBadge*>()->sizeHint().width())
-        << "the badge keeps its width";
+    StatusBadge* badge = longCard->findChild<StatusBadge*>();
+    EXPECT_GE(badge->width(), badge->sizeHint().width()) << "the badge keeps its width";
+    for (ElidedLabel* line : card("R58M12345AB")->findChildren<ElidedLabel*>()) {
+        EXPECT_EQ(line->shownText(), "R58M12345AB");
+    }
 }
 
 TEST_F(DeviceSelectionTest, BorderMovesToTheSelectionOverTwoHundredMilliseconds) {
