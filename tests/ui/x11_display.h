@@ -51,6 +51,8 @@ public:
     void requestClose(const Window& window);
     // What the window shows now, as the X server holds it.
     QImage capture(const Window& window);
+    // The colour the screen shows at `at` now (0xRRGGBB), read back from the server.
+    std::optional<quint32> screenPixel(QPoint at);
 
 private:
     struct Connection;
