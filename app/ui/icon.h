@@ -13,5 +13,9 @@ enum class Icon {
     chevronDown,    // a collapsed card
     chevronUp,      // an expanded card
     autoProvision,  // the provisioning section
-    download,       // the update tile and "Download Update"
+    // Device selection and the ADB download:
+    noDevice,    // the empty device list
+    alert,       // a failed device listing
+    adbMissing,  // no usable ADB: the error view and the download panel
+    download,    // "Download ADB" and "Download Update"
 };

@@ -43,6 +43,12 @@ QString lucideName(Icon icon) {
             return QStringLiteral("chevron-up");
         case Icon::autoProvision:
             return QStringLiteral("wand-sparkles");
+        case Icon::noDevice:
+            return QStringLiteral("unplug");
+        case Icon::alert:
+            return QStringLiteral("circle-alert");
+        case Icon::adbMissing:
+            return QStringLiteral("square-terminal");
         case Icon::download:
             return QStringLiteral("download");
     }

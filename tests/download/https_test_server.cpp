@@ -5,6 +5,7 @@
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <utility>
 
 HttpsTestServer::HttpsTestServer(QSslCertificate certificate, QSslKey key)
     : m_certificate(std::move(certificate)), m_key(std::move(key)) {
@@ -23,6 +24,7 @@ void HttpsTestServer::incomingConnection(qintptr descriptor) {
     connect(socket, &QSslSocket::readyRead, this, [this, socket] { readRequest(socket); });
     connect(socket, &QSslSocket::disconnected, this, [this, socket] {
         m_requests.remove(socket);
+        m_held.remove(socket);
         socket->deleteLater();
     });
     socket->startServerEncryption();
@@ -48,8 +50,7 @@ void HttpsTestServer::answer(QSslSocket* socket, const CannedResponse& canned) {
     }
     socket->write(head + "\r\n");
     if (canned.trickleMilliseconds > 0) return trickle(socket, canned);
-    socket->write(canned.cutAfter < 0 ? canned.body : canned.body.left(canned.cutAfter));
-    socket->disconnectFromHost();  // after the written bytes have gone out
+    sendFrom(socket, canned, 0);
 }
 
 void HttpsTestServer::trickle(QSslSocket* socket, const CannedResponse& canned) {
@@ -65,6 +66,25 @@ void HttpsTestServer::trickle(QSslSocket* socket, const CannedResponse& canned) 
                 ++trickledBytes;
             });
     timer->start(canned.trickleMilliseconds);
+}
+
+void HttpsTestServer::sendFrom(QSslSocket* socket, const CannedResponse& canned, qint64 offset) {
+    const qint64 end = canned.cutAfter < 0 ? canned.body.size() : canned.cutAfter;
+    for (const qint64 hold : std::as_const(canned.holdAt)) {
+        if (hold > offset && hold < end) {
+            socket->write(canned.body.mid(offset, hold - offset));
+            m_held.insert(socket, {canned, hold});
+            return;
+        }
+    }
+    socket->write(canned.body.mid(offset, end - offset));
+    socket->disconnectFromHost();  // after the written bytes have gone out
+}
+
+void HttpsTestServer::releaseHeld() {
+    const auto held = std::exchange(m_held, {});
+    for (auto it = held.begin(); it != held.end(); ++it)
+        sendFrom(it.key(), it.value().first, it.value().second);
 }
 
 namespace {

@@ -21,6 +21,8 @@ struct CannedResponse {
     QByteArray location;                         // sent as Location when not empty
     // When positive, the body goes out one byte per this many milliseconds.
     int trickleMilliseconds = 0;
+    // Body offsets where sending stops until releaseHeld() is called, in ascending order.
+    QList<qint64> holdAt{};
 };
 
 // An HTTPS server on 127.0.0.1 that answers each request with one canned response and then
@@ -39,6 +41,10 @@ public:
 
     // The base location the archive names are appended to.
     QUrl baseLocation(const QString& scheme = QStringLiteral("https")) const;
+    // Sends every held response on to its next hold offset, or to its end.
+    void releaseHeld();
+    // Whether a response is waiting at a hold offset.
+    bool isHolding() const { return !m_held.isEmpty(); }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -47,10 +53,14 @@ private:
     void readRequest(QSslSocket* socket);
     void answer(QSslSocket* socket, const CannedResponse& canned);
     void trickle(QSslSocket* socket, const CannedResponse& canned);
+    // Sends the body from `offset` up to the next hold offset, or the rest and closes.
+    void sendFrom(QSslSocket* socket, const CannedResponse& canned, qint64 offset);
 
     QSslCertificate m_certificate;
     QSslKey m_key;
     QHash<QSslSocket*, QByteArray> m_requests;
+    // socket -> the response it is sending and the body offset it stopped at
+    QHash<QSslSocket*, std::pair<CannedResponse, qint64>> m_held;
 };
 
 // A certificate authority made at run time with the openssl command, and a server certificate

@@ -143,6 +143,26 @@ void X11Observer::requestClose(const Window& window) {
     XFlush(display);
 }
 
+QImage X11Observer::capture(const Window& window) {
+    Display* display = m_connection->display;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window.id, &attributes)) return {};
+    XImage* image = XGetImage(display, window.id, 0, 0, unsigned(attributes.width),
+                              unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return {};
+    QImage result(attributes.width, attributes.height, QImage::Format_RGB32);
+    for (int y = 0; y < attributes.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            line[x] = qRgb(int((pixel & image->red_mask) >> 16), int((pixel & image->green_mask) >> 8),
+                           int(pixel & image->blue_mask));
+        }
+    }
+    XDestroyImage(image);
+    return result;
+}
+
 std::optional<quint32> X11Observer::screenPixel(QPoint at) {
     Display* display = m_connection->display;
     XImage* image =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -48,6 +49,8 @@ public:
     int mappedWindowCount();
     // Sends WM_DELETE_WINDOW, the request of a window's close button.
     void requestClose(const Window& window);
+    // What the window shows now, as the X server holds it.
+    QImage capture(const Window& window);
     // The colour the screen shows at `at` now (0xRRGGBB), read back from the server.
     std::optional<quint32> screenPixel(QPoint at);
 

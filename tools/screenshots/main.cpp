@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "state/app_state.h"
-#include "core/system_platform.h"
 #include "ui/app_button.h"
 #include "ui/cancel_dialog.h"
 #include "ui/connection_guide_screen.h"
@@ -22,6 +21,7 @@
 #include "ui/loading_page.h"
 #include "ui/setup_app.h"
 #include "ui/update_required_screen.h"
+#include "device_selection_shots.h"
 
 namespace {
 
@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
     if (!QDir().mkpath(folder)) return 1;
     Shooter shooter(folder);
 
-    SystemPlatform platform;
+    ShotDevices devices("R58M12345AB\tdevice\nemulator-5554\tunauthorized\n");
+    Platform& platform = devices.platform();
     const auto noRelease = []() -> QCoro::Task<std::optional<UpdateInfo>> {
         co_return std::nullopt;
     };
@@ -127,5 +128,6 @@ int main(int argc, char** argv) {
     release.releaseNotes.clear();
     ok &= shootAlone(new UpdateRequiredScreen(release, [] {}),
                      QStringLiteral("42-update-required-no-notes"));
+    ok &= shootDeviceSelection(folder, assets);
     return ok ? 0 : 1;
 }
