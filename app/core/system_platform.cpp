@@ -5,10 +5,11 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QCoro/QCoroProcess>
+#include <QDeadlineTimer>
 
 #include "core/app_error.h"
 #include "core/child_process.h"
+#include "core/condition_wait.h"
 
 OperatingSystem SystemPlatform::operatingSystem() const {
 #if defined(Q_OS_WIN)
@@ -37,10 +38,14 @@ bool SystemPlatform::fileExists(const QString& path) const {
 
 QCoro::Task<ProgramOutput> SystemPlatform::runProgram(QString program, QStringList args) {
     auto process = makeChildProcess(program, args);
-    if (!co_await qCoro(*process).start()) {
+    process->start(QIODevice::ReadOnly);
+    QProcess* child = process.get();
+    co_await waitForCondition(
+        child, &QProcess::stateChanged, [child] { return child->state() == QProcess::NotRunning; },
+        QDeadlineTimer(QDeadlineTimer::Forever));
+    if (process->error() == QProcess::FailedToStart) {
         throw AppError(process->errorString());
     }
-    co_await qCoro(*process).waitForFinished(-1);
     if (process->exitStatus() == QProcess::CrashExit) {
         throw AppError(program + " crashed");
     }

@@ -5,6 +5,9 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
 
 #include "adb/desktop_adb_client.h"
 #include "core/system_platform.h"
@@ -29,23 +32,53 @@ QCoro::Task<bool> serverAnswers(QTcpSocket* socket, quint16 port,
     co_return connected;
 }
 
+// Sets an environment variable for the lifetime of the object, then restores what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value)
+        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedVariable() {
+        if (m_wasSet) {
+            qputenv(m_name, m_previous);
+        } else {
+            qunsetenv(m_name);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    bool m_wasSet;
+    QByteArray m_previous;
+};
+
 // Debian's adb on a private server port, so a server of the machine is neither used nor
-// disturbed; the client finds adb the way the program does.
+// disturbed; the client finds adb the way the program does. Its keys (under HOME) and its
+// server log (under TMPDIR) go to a folder of the test's own.
 class RealAdbPeer : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!QFileInfo(debianAdb).isExecutable()) GTEST_SKIP() << "needs the Debian package adb";
+        ASSERT_TRUE(home.isValid());
         port = freeLocalPort();
         ASSERT_NE(port, 0);
-        qputenv("ANDROID_ADB_SERVER_PORT", QByteArray::number(port));
+        environment.push_back(std::make_unique<ScopedVariable>("HOME", home.path().toUtf8()));
+        environment.push_back(std::make_unique<ScopedVariable>("TMPDIR", home.path().toUtf8()));
+        environment.push_back(
+            std::make_unique<ScopedVariable>("ANDROID_ADB_SERVER_PORT", QByteArray::number(port)));
         client = std::make_unique<DesktopAdbClient>(std::make_unique<AdbBinaryManager>(platform));
     }
     void TearDown() override {
         if (port == 0) return;
         QProcess::execute(debianAdb, {"-P", QString::number(port), "kill-server"});
-        qunsetenv("ANDROID_ADB_SERVER_PORT");
+        environment.clear();
     }
 
+    QTemporaryDir home;
+    std::vector<std::unique_ptr<ScopedVariable>> environment;
     quint16 port = 0;
     SystemPlatform platform;
     std::unique_ptr<DesktopAdbClient> client;

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <stdexcept>
 
+#include "process_guard.h"
+
 namespace {
 
 constexpr char argumentSeparator = '\x1f';
@@ -26,6 +28,10 @@ void writeFile(const QString& path, const QByteArray& content) {
 FakeAdb::FakeAdb() {
     if (!m_dir.isValid()) throw std::runtime_error("FakeAdb has no temporary folder");
     writeScript();
+}
+
+FakeAdb::~FakeAdb() {
+    for (const Invocation& record : invocationRecords()) terminateOwnChild(record.pid);
 }
 
 void FakeAdb::on(QStringList argsPrefix, Reply reply) {
@@ -87,8 +93,13 @@ QString FakeAdb::ruleBlock(qsizetype index) const {
     }
     const QString stem = QStringLiteral("\"$dir/reply%1").arg(index);
     QString block = QStringLiteral("if %1; then\n").arg(conditions.join(QStringLiteral(" && ")));
+    if (rule.reply.readsInput) block += QStringLiteral("  cat > /dev/null\n");
     if (rule.reply.delay.count() > 0) {
-        block += QStringLiteral("  sleep %1\n").arg(double(rule.reply.delay.count()) / 1000.0);
+        // Waits in a child that a SIGTERM to the script ends as well.
+        block += QStringLiteral(
+                     "  trap 'kill $pause 2>/dev/null; exit 143' TERM\n"
+                     "  sleep %1 &\n  pause=$!\n  wait $pause\n")
+                     .arg(double(rule.reply.delay.count()) / 1000.0);
     }
     if (rule.reply.hang) block += QStringLiteral("  exec sleep 3600\n");
     block += QStringLiteral("  cat %1.out\"\n  cat %1.err\" >&2\n  exit %2\nfi\n")
