@@ -1,6 +1,10 @@
 #include "fake_adb.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "process_guard.h"
@@ -31,7 +35,16 @@ FakeAdb::FakeAdb() {
 }
 
 FakeAdb::~FakeAdb() {
-    for (const Invocation& record : invocationRecords()) terminateOwnChild(record.pid);
+    QList<qint64> ended;
+    for (const Invocation& record : invocationRecords()) {
+        if (terminateOwnChild(record.pid)) ended.append(record.pid);
+    }
+    // Lets the process objects the runner gave up on see their child end, reap it and go.
+    const QDeadlineTimer patience(std::chrono::seconds(5));
+    while (std::any_of(ended.begin(), ended.end(), processExists) && !patience.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void FakeAdb::on(QStringList argsPrefix, Reply reply) {
