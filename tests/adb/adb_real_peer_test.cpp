@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QCoro/QCoroAbstractSocket>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adb/desktop_adb_client.h"
+#include "core/condition_wait.h"
 #include "core/system_platform.h"
 #include "wait_for.h"
 
@@ -25,11 +26,26 @@ quint16 freeLocalPort() {
     return probe.serverPort();
 }
 
+// Whether a connection to the port succeeds within the patience.
 QCoro::Task<bool> serverAnswers(QTcpSocket* socket, quint16 port,
                                 std::chrono::milliseconds patience = 5s) {
-    const bool connected = co_await qCoro(*socket).connectToHost(
-        QHostAddress(QHostAddress::LocalHost), port, QIODevice::ReadWrite, patience);
-    co_return connected;
+    socket->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    co_await waitForCondition(
+        socket, &QAbstractSocket::stateChanged,
+        [socket] {
+            return socket->state() == QAbstractSocket::ConnectedState ||
+                   socket->state() == QAbstractSocket::UnconnectedState;
+        },
+        QDeadlineTimer(patience, Qt::PreciseTimer));
+    co_return socket->state() == QAbstractSocket::ConnectedState;
+}
+
+// Whether the peer closes the connection within five seconds.
+QCoro::Task<bool> serverHangsUp(QTcpSocket* socket) {
+    return waitForCondition(
+        socket, &QAbstractSocket::stateChanged,
+        [socket] { return socket->state() == QAbstractSocket::UnconnectedState; },
+        QDeadlineTimer(5s, Qt::PreciseTimer));
 }
 
 // Sets an environment variable for the lifetime of the object, then restores what was there.
@@ -105,8 +121,7 @@ TEST_F(RealAdbPeer, ResetConnectionStopsAndStartsTheServer) {
 
     waitForTask(client->resetConnection());
 
-    EXPECT_TRUE(toOldServer.state() == QAbstractSocket::UnconnectedState ||
-                waitForTask(qCoro(toOldServer).waitForDisconnected(5s)))
+    EXPECT_TRUE(waitForTask(serverHangsUp(&toOldServer)))
         << "the old server is still running";
     QTcpSocket toNewServer;
     EXPECT_TRUE(waitForTask(serverAnswers(&toNewServer, port)));
