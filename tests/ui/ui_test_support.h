@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 
 // Every widget test draws with the application's theme and the fonts of the built bundle.
@@ -27,3 +28,6 @@ QColor blend(QColor bottom, QColor top, qreal opacity);
 
 ::testing::AssertionResult colourNear(const QImage& image, QPoint at, QColor expected,
                                       int tolerance = 3);
+
+// The name screen readers and UI automation read for the object, from its accessible interface.
+QString accessibleName(QObject* object);

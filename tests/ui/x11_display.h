@@ -48,6 +48,8 @@ public:
     int mappedWindowCount();
     // Sends WM_DELETE_WINDOW, the request of a window's close button.
     void requestClose(const Window& window);
+    // The colour the screen shows at `at` now (0xRRGGBB), read back from the server.
+    std::optional<quint32> screenPixel(QPoint at);
 
 private:
     struct Connection;
