@@ -42,7 +42,9 @@ QCoro::Task<ProcessOutput> AdbRunner::run(QStringList args,
     const QDeadlineTimer deadline(limit, Qt::PreciseTimer);
     auto process = makeChildProcess(m_adbPath, args);
     process->start(QIODevice::ReadOnly);
-    if (!co_await waitUntilNotRunning(process.get(), deadline)) {
+    // At the deadline the child may have ended with the news of it not yet handled: one look
+    // without waiting.
+    if (!co_await waitUntilNotRunning(process.get(), deadline) && !process->waitForFinished(0)) {
         abandonChildProcess(std::move(process));
         throw AdbTimeoutException(std::move(args), limit);
     }

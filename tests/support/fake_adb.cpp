@@ -107,16 +107,19 @@ QString FakeAdb::ruleBlock(qsizetype index) const {
     const QString stem = QStringLiteral("\"$dir/reply%1").arg(index);
     QString block = QStringLiteral("if %1; then\n").arg(conditions.join(QStringLiteral(" && ")));
     if (rule.reply.readsInput) block += QStringLiteral("  cat > /dev/null\n");
-    if (rule.reply.delay.count() > 0) {
-        // Waits in a child that a SIGTERM to the script ends as well.
+    if (rule.reply.hang) block += QStringLiteral("  exec sleep 3600\n");
+    // The pause starts before the output is written, so that the answer (the exit) comes as
+    // close to the delay as the machine allows; it runs in a child that a SIGTERM to the
+    // script ends as well.
+    const bool pauses = rule.reply.delay.count() > 0;
+    if (pauses) {
         block += QStringLiteral(
                      "  trap 'kill $pause 2>/dev/null; exit 143' TERM\n"
-                     "  sleep %1 &\n  pause=$!\n  wait $pause\n")
+                     "  sleep %1 &\n  pause=$!\n")
                      .arg(double(rule.reply.delay.count()) / 1000.0);
     }
-    if (rule.reply.hang) block += QStringLiteral("  exec sleep 3600\n");
-    block += QStringLiteral("  cat %1.out\"\n  cat %1.err\" >&2\n  exit %2\nfi\n")
-                 .arg(stem)
-                 .arg(rule.reply.exitCode);
+    block += QStringLiteral("  cat %1.out\"\n  cat %1.err\" >&2\n").arg(stem);
+    if (pauses) block += QStringLiteral("  wait $pause\n");
+    block += QStringLiteral("  exit %1\nfi\n").arg(rule.reply.exitCode);
     return block;
 }
