@@ -1,12 +1,12 @@
 #include "adb/adb_runner.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QStringDecoder>
 
 #include "adb/adb_errors.h"
 #include "core/app_error.h"
 #include "core/child_process.h"
+#include "core/condition_wait.h"
 #include "core/diagnostic_log.h"
 
 using namespace Qt::StringLiterals;
@@ -25,15 +25,9 @@ QString decodeStrictUtf8(const QByteArray& bytes, const QString& streamName) {
 // Waits until the child has ended or failed to start. The child's exit is what counts, not
 // the end of its pipes: `adb devices` may leave a server behind that inherited them.
 QCoro::Task<bool> waitUntilNotRunning(QProcess* process, QDeadlineTimer deadline) {
-    while (process->state() != QProcess::NotRunning) {
-        const auto remaining = deadline.remainingTimeAsDuration();
-        if (remaining <= std::chrono::nanoseconds::zero()) co_return false;
-        const auto changed =
-            co_await qCoro(process, &QProcess::stateChanged,
-                           std::chrono::ceil<std::chrono::milliseconds>(remaining));
-        if (!changed) co_return false;
-    }
-    co_return true;
+    return waitForCondition(
+        process, &QProcess::stateChanged,
+        [process] { return process->state() == QProcess::NotRunning; }, deadline);
 }
 
 }  // namespace
@@ -48,7 +42,9 @@ QCoro::Task<ProcessOutput> AdbRunner::run(QStringList args,
     const QDeadlineTimer deadline(limit, Qt::PreciseTimer);
     auto process = makeChildProcess(m_adbPath, args);
     process->start(QIODevice::ReadOnly);
-    if (!co_await waitUntilNotRunning(process.get(), deadline)) {
+    // At the deadline the child may have ended with the news of it not yet handled: one look
+    // without waiting.
+    if (!co_await waitUntilNotRunning(process.get(), deadline) && !process->waitForFinished(0)) {
         abandonChildProcess(std::move(process));
         throw AdbTimeoutException(std::move(args), limit);
     }

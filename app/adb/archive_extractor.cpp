@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <memory>
 #include <vector>
 
@@ -53,15 +54,17 @@ void makeFolder(const QString& path) {
     if (!QDir().mkpath(path)) throw AppError(u"Cannot create the folder "_s + path);
 }
 
-// Decompresses one entry straight into its target file. An existing file is removed first
-// rather than truncated, so that a running executable of that name (a started adb server) does
-// not block the write on Linux and macOS.
+// Decompresses one entry into a temporary file beside its target and gives it the target's
+// name only once every byte is written and the entry's CRC has been checked (libzip checks it
+// when the last byte is read), so that a damaged entry never stands under the final name. The
+// temporary file goes on any error. Renaming over the target, rather than truncating it, also
+// lets a running executable of that name (a started adb server) be replaced on Linux and macOS.
 void writeEntry(zip_t* archive, zip_uint64_t index, const QString& target,
                 std::vector<char>& buffer) {
     ZipEntryReader reader(zip_fopen_index(archive, index, 0));
     if (!reader) throw AppError(u"Cannot read "_s + target + u": "_s + zip_strerror(archive));
-    QFile file(target);
-    if ((file.exists() && !file.remove()) || !file.open(QIODevice::WriteOnly)) {
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
         throw AppError(u"Cannot write "_s + target + u": "_s + file.errorString());
     }
     zip_int64_t count = 0;
@@ -73,8 +76,7 @@ void writeEntry(zip_t* archive, zip_uint64_t index, const QString& target,
     if (count < 0) {
         throw AppError(u"Cannot read "_s + target + u": "_s + zip_file_strerror(reader.get()));
     }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
+    if (!file.commit()) {
         throw AppError(u"Cannot write "_s + target + u": "_s + file.errorString());
     }
 }

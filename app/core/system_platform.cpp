@@ -8,10 +8,11 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QCoro/QCoroProcess>
+#include <QDeadlineTimer>
 
 #include "core/app_error.h"
 #include "core/child_process.h"
+#include "core/condition_wait.h"
 #include "core/program_version.h"
 
 #if defined(Q_OS_WIN)
@@ -71,10 +72,14 @@ bool SystemPlatform::fileExists(const QString& path) const {
 
 QCoro::Task<ProgramOutput> SystemPlatform::runProgram(QString program, QStringList args) {
     auto process = makeChildProcess(program, args);
-    if (!co_await qCoro(*process).start()) {
+    process->start(QIODevice::ReadOnly);
+    QProcess* child = process.get();
+    co_await waitForCondition(
+        child, &QProcess::stateChanged, [child] { return child->state() == QProcess::NotRunning; },
+        QDeadlineTimer(QDeadlineTimer::Forever));
+    if (process->error() == QProcess::FailedToStart) {
         throw AppError(process->errorString());
     }
-    co_await qCoro(*process).waitForFinished(-1);
     if (process->exitStatus() == QProcess::CrashExit) {
         throw AppError(program + " crashed");
     }

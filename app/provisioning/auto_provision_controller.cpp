@@ -55,8 +55,10 @@ QCoro::Task<> AutoProvisionController::start(QString serial) {
     Run run(serial);
     try {
         publishStep(run, AutoProvisionStep::extractingApk);
-        const QString apkPath = co_await extractBundledApk();
+        // Held to the end of the run, which removes the copy with its folder.
+        const ApkCopy apk = co_await extractBundledApk();
         if (!alive) co_return;
+        const QString& apkPath = apk.path;
 
         publishStep(run, AutoProvisionStep::installingApk);
         const InstallResult installed = co_await m_service.installApk(serial, apkPath);
@@ -97,14 +99,21 @@ void AutoProvisionController::retry() {
 
 void AutoProvisionController::reset() { publish(AutoProvisionState::initial()); }
 
-QCoro::Task<QString> AutoProvisionController::extractBundledApk() {
+QCoro::Task<AutoProvisionController::ApkCopy> AutoProvisionController::extractBundledApk() {
     Platform& platform = m_platform;  // used after the wait; the platform outlives every run
     const QByteArray apk = co_await m_assets.load(AgentPackage::assetKey);
     const std::optional<QString> folder = platform.temporaryFolder();
     if (!folder) throw AppError(QStringLiteral("Unable to get temporary directory"));
-    const QString path = *folder + QStringLiteral("/ZENTROVA.apk");
+    // A fixed name in a shared folder could be taken first by another user; this folder is
+    // made anew, readable by us alone.
+    auto runFolder = std::make_unique<QTemporaryDir>(*folder + QStringLiteral("/zentrova-XXXXXX"));
+    if (!runFolder->isValid()) {
+        throw AppError(QStringLiteral("Unable to create a folder in %1: %2")
+                           .arg(*folder, runFolder->errorString()));
+    }
+    QString path = runFolder->path() + QStringLiteral("/ZENTROVA.apk");
     writeFlushed(path, apk);
-    co_return path;
+    co_return ApkCopy{std::move(runFolder), std::move(path)};
 }
 
 std::optional<QString> AutoProvisionController::parseImei(const QString& dump) {

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QTemporaryDir>
 #include <memory>
 #include <optional>
 
@@ -32,8 +33,14 @@ public:
     // Goes back to idle. A run in progress is not stopped and goes on publishing.
     void reset();
 
-    // Copies the agent APK to the temporary folder and gives the copy's path.
-    QCoro::Task<QString> extractBundledApk();
+    // The agent APK copied for one run, in a folder of its own inside the temporary folder
+    // (which on Linux every user shares); the folder goes when this does.
+    struct ApkCopy {
+        std::unique_ptr<QTemporaryDir> folder;
+        QString path;
+    };
+    // Copies the agent APK into a new private folder inside the temporary folder.
+    QCoro::Task<ApkCopy> extractBundledApk();
 
     // The first 15 digits found in the quoted columns of a parcel dump, or nothing.
     static std::optional<QString> parseImei(const QString& dump);

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <QCoro/QCoroAbstractSocket>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
 
 #include "adb/desktop_adb_client.h"
+#include "core/condition_wait.h"
 #include "core/system_platform.h"
 #include "wait_for.h"
 
@@ -22,30 +26,75 @@ quint16 freeLocalPort() {
     return probe.serverPort();
 }
 
+// Whether a connection to the port succeeds within the patience.
 QCoro::Task<bool> serverAnswers(QTcpSocket* socket, quint16 port,
                                 std::chrono::milliseconds patience = 5s) {
-    const bool connected = co_await qCoro(*socket).connectToHost(
-        QHostAddress(QHostAddress::LocalHost), port, QIODevice::ReadWrite, patience);
-    co_return connected;
+    socket->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    co_await waitForCondition(
+        socket, &QAbstractSocket::stateChanged,
+        [socket] {
+            return socket->state() == QAbstractSocket::ConnectedState ||
+                   socket->state() == QAbstractSocket::UnconnectedState;
+        },
+        QDeadlineTimer(patience, Qt::PreciseTimer));
+    co_return socket->state() == QAbstractSocket::ConnectedState;
 }
 
+// Whether the peer closes the connection within five seconds.
+QCoro::Task<bool> serverHangsUp(QTcpSocket* socket) {
+    return waitForCondition(
+        socket, &QAbstractSocket::stateChanged,
+        [socket] { return socket->state() == QAbstractSocket::UnconnectedState; },
+        QDeadlineTimer(5s, Qt::PreciseTimer));
+}
+
+// Sets an environment variable for the lifetime of the object, then restores what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value)
+        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedVariable() {
+        if (m_wasSet) {
+            qputenv(m_name, m_previous);
+        } else {
+            qunsetenv(m_name);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    bool m_wasSet;
+    QByteArray m_previous;
+};
+
 // Debian's adb on a private server port, so a server of the machine is neither used nor
-// disturbed; the client finds adb the way the program does.
+// disturbed; the client finds adb the way the program does. Its keys (under HOME) and its
+// server log (under TMPDIR) go to a folder of the test's own.
 class RealAdbPeer : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!QFileInfo(debianAdb).isExecutable()) GTEST_SKIP() << "needs the Debian package adb";
+        ASSERT_TRUE(home.isValid());
         port = freeLocalPort();
         ASSERT_NE(port, 0);
-        qputenv("ANDROID_ADB_SERVER_PORT", QByteArray::number(port));
+        environment.push_back(std::make_unique<ScopedVariable>("HOME", home.path().toUtf8()));
+        environment.push_back(std::make_unique<ScopedVariable>("TMPDIR", home.path().toUtf8()));
+        environment.push_back(
+            std::make_unique<ScopedVariable>("ANDROID_ADB_SERVER_PORT", QByteArray::number(port)));
         client = std::make_unique<DesktopAdbClient>(std::make_unique<AdbBinaryManager>(platform));
     }
     void TearDown() override {
         if (port == 0) return;
         QProcess::execute(debianAdb, {"-P", QString::number(port), "kill-server"});
-        qunsetenv("ANDROID_ADB_SERVER_PORT");
+        environment.clear();
     }
 
+    QTemporaryDir home;
+    std::vector<std::unique_ptr<ScopedVariable>> environment;
     quint16 port = 0;
     SystemPlatform platform;
     std::unique_ptr<DesktopAdbClient> client;
@@ -72,8 +121,7 @@ TEST_F(RealAdbPeer, ResetConnectionStopsAndStartsTheServer) {
 
     waitForTask(client->resetConnection());
 
-    EXPECT_TRUE(toOldServer.state() == QAbstractSocket::UnconnectedState ||
-                waitForTask(qCoro(toOldServer).waitForDisconnected(5s)))
+    EXPECT_TRUE(waitForTask(serverHangsUp(&toOldServer)))
         << "the old server is still running";
     QTcpSocket toNewServer;
     EXPECT_TRUE(waitForTask(serverAnswers(&toNewServer, port)));

@@ -1,7 +1,6 @@
 #include "adb/adb_runner.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <QCoro/QCoroTimer>
 #include <QFile>
@@ -10,18 +9,17 @@
 #include "adb/adb_errors.h"
 #include "fake_adb.h"
 #include "memory_log_sink.h"
+#include "process_guard.h"
 #include "wait_for.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-bool processExists(qint64 pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0; }
-
 // Ends a child the runner gave up on and waits until its abandoned process object reaped it
 // (a zombie would still answer kill(pid, 0)).
 QCoro::Task<bool> terminateAndAwaitReaping(qint64 pid) {
-    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    terminateOwnChild(pid);
     for (int attempt = 0; attempt < 500; ++attempt) {
         if (!processExists(pid)) co_return true;
         co_await QCoro::sleepFor(10ms);
@@ -170,12 +168,22 @@ TEST(AdbRunner, CompletesWhenTheChildExitsEvenIfItsOwnChildKeepsThePipesOpen) {
                     "echo 'List of devices attached'\n"
                     "exit 0\n");
 
+    ProcessGuard server;
+    server.addPidFile(dir.filePath("server.pid"));
+
     const ProcessOutput output = waitForTask(AdbRunner(adbPath).run({"devices"}, 3s));
 
     EXPECT_EQ(output.stdOut, "List of devices attached\n");
-    QFile pidFile(dir.filePath("server.pid"));
-    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-    ::kill(static_cast<pid_t>(pidFile.readAll().trimmed().toLongLong()), SIGTERM);
+}
+
+TEST(AdbRunner, ChildSeesItsStandardInputClosed) {
+    FakeAdb adb;
+    adb.on({"devices"}, {.stdOut = "List of devices attached\n", .readsInput = true});
+
+    // An input left open would keep the child reading until the limit.
+    const ProcessOutput output = waitForTask(AdbRunner(adb.path()).run({"devices"}, 5s));
+
+    EXPECT_EQ(output.stdOut, "List of devices attached\n");
 }
 
 struct StartFailureCase {

@@ -1,10 +1,10 @@
 #include "adb/desktop_adb_client.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <functional>
 
 #include "adb/adb_errors.h"
 #include "fake_adb.h"
@@ -90,6 +90,71 @@ TEST_F(DesktopAdbClientTest, ResetConnectionKillsThenStartsTheServerWhateverTheE
 
     EXPECT_EQ(adb.invocations(), (QList<QStringList>{{"kill-server"}, {"start-server"}}));
 }
+
+TEST_F(DesktopAdbClientTest, ResetConnectionStopsAfterAFailedKillServerAndLogsIt) {
+    // Output that is not UTF-8 fails the run like a time-out or a start failure would.
+    adb.on({"kill-server"}, {.stdOut = "\xff"});
+
+    EXPECT_NO_THROW(waitForTask(client->resetConnection()));
+
+    EXPECT_EQ(adb.invocations(), QList<QStringList>{{"kill-server"}});
+    EXPECT_EQ(log.lines(), (QStringList{"ADB: " + adb.path() + " kill-server",
+                                        "DesktopAdbClient.resetConnection: ADB standard output "
+                                        "is not valid UTF-8"}));
+}
+
+// Each call's own limit: a command answering just after the next shorter limit in use
+// (5 s, or 30 s for the install) must still be waited for.
+struct LimitCase {
+    const char* name;
+    QStringList argsPrefix;
+    std::chrono::milliseconds answerAfter;
+    std::function<QCoro::Task<QString>(DesktopAdbClient&)> call;  // gives what came back
+    QString expected;
+};
+
+class DesktopAdbClientLimit : public DesktopAdbClientTest,
+                              public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(DesktopAdbClientLimit, WaitsForAnAnswerWithinTheCallsOwnLimit) {
+    adb.on(GetParam().argsPrefix, {.stdOut = "Success\n", .delay = GetParam().answerAfter});
+
+    EXPECT_EQ(waitForTask(GetParam().call(*client)), GetParam().expected);
+    // A swallowed time-out (the server reset's) shows only in the log.
+    EXPECT_EQ(log.lines().filter("timed out"), QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, DesktopAdbClientLimit,
+    ::testing::Values(
+        LimitCase{"DevicesThirtySeconds", {"devices"}, 5200ms,
+                  [](DesktopAdbClient& client) -> QCoro::Task<QString> {
+                      co_return QString::number((co_await client.getDevices()).size());
+                  },
+                  "0"},
+        LimitCase{"KillServerThirtySeconds", {"kill-server"}, 5200ms,
+                  [](DesktopAdbClient& client) -> QCoro::Task<QString> {
+                      co_await client.resetConnection();
+                      co_return QString("reset");
+                  },
+                  "reset"},
+        LimitCase{"ShellThirtySeconds", {"-s", serial, "shell"}, 5200ms,
+                  [](DesktopAdbClient& client) -> QCoro::Task<QString> {
+                      co_return (co_await client.executeShell(serial, "pm path x")).stdOut;
+                  },
+                  "Success\n"},
+        LimitCase{"DeviceOwnerThirtySeconds", {"-s", serial, "shell", "dpm"}, 5200ms,
+                  [](DesktopAdbClient& client) -> QCoro::Task<QString> {
+                      co_return (co_await client.setDeviceOwner(serial, component)).toString();
+                  },
+                  "AdminResult(success: true, error: null)"},
+        LimitCase{"InstallHundredTwentySeconds", {"-s", serial, "install"}, 30200ms,
+                  [](DesktopAdbClient& client) -> QCoro::Task<QString> {
+                      co_return QString::number(
+                          (co_await client.installApk(serial, "/tmp/a.apk")).success);
+                  },
+                  "1"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopAdbClientTest, ExecuteShellSplitsAtEverySingleSpace) {
     adb.on({"-s", serial, "shell"}, {.exitCode = 3, .stdOut = "out", .stdErr = "err"});
@@ -228,9 +293,7 @@ TEST_F(DesktopAdbClientTest, HangingRebootReturnsAfterFiveSecondsWithoutError) {
     // Its own 5 s limit, neither the 30 s default nor none.
     EXPECT_GE(elapsed.elapsed(), 4900);
     EXPECT_LT(elapsed.elapsed(), 10000);
-    const auto records = adb.invocationRecords();
-    ASSERT_EQ(records.size(), 1);
-    ::kill(static_cast<pid_t>(records[0].pid), SIGTERM);
+    EXPECT_EQ(adb.invocations(), (QList<QStringList>{{"-s", serial, "reboot"}}));
 }
 
 TEST_F(DesktopAdbClientTest, RebootIgnoresAnAdbThatCannotStart) {

@@ -317,6 +317,7 @@ struct FixtureCase {
     const char* name;
     const char* file;
     QStringList expectedTree;  // empty: the archive cannot be decoded
+    QByteArray escapingName{};  // an entry name that climbs to the root of the file system
 };
 
 class ArchiveFixture : public ::testing::TestWithParam<FixtureCase> {};
@@ -324,27 +325,51 @@ class ArchiveFixture : public ::testing::TestWithParam<FixtureCase> {};
 TEST_P(ArchiveFixture, UnpacksOnlyInsideTheTarget) {
     const QString fixture = QStringLiteral(ZENTROVA_FIXTURES_DIR "/zip/") + GetParam().file;
     if (!QFile::exists(fixture)) GTEST_SKIP() << "fixture not found: " << fixture.toStdString();
-    QTemporaryDir root;
+    QTemporaryDir root, archiveDir;
     ASSERT_TRUE(QDir(root.path()).mkpath("target"));
     const QString target = root.filePath("target");
-    const bool evilExisted = QFile::exists("/tmp/evil.txt");
+    QByteArray archive = readFile(fixture);
+
+    // The climbing entry is aimed at a file of this test's own instead of a shared place; a
+    // name of the same length keeps the archive valid.
+    QString escapeTarget;
+    const QByteArray& escaping = GetParam().escapingName;
+    if (!escaping.isEmpty()) {
+        ASSERT_TRUE(QDir(root.path()).mkdir("outside"));
+        const QByteArray climb = QByteArray("../").repeated(target.count('/'));
+        const QByteArray folder = (root.filePath("outside") + '/').toUtf8().mid(1);
+        const qsizetype fill = escaping.size() - climb.size() - folder.size() - 4;
+        ASSERT_GT(fill, 0) << "the temporary folder's path is too long";
+        escapeTarget = root.filePath("outside/") + QString(fill, 'e') + ".txt";
+        ASSERT_EQ(archive.count(escaping), 2) << "local header and central directory";
+        archive.replace(escaping, climb + folder + QByteArray(fill, 'e') + ".txt");
+    }
+    const QString archivePath = archiveDir.filePath("archive.zip");
+    QFile archiveFile(archivePath);
+    ASSERT_TRUE(archiveFile.open(QIODevice::WriteOnly));
+    archiveFile.write(archive);
+    archiveFile.close();
     const ArchiveExtractor extractor(OperatingSystem::linux);
 
     if (GetParam().expectedTree.isEmpty()) {
-        EXPECT_THROW(extractor.extract(fixture, target), AppError);
+        EXPECT_THROW(extractor.extract(archivePath, target), AppError);
         EXPECT_TRUE(treeOf(target).isEmpty());
     } else {
-        extractor.extract(fixture, target);
+        extractor.extract(archivePath, target);
         EXPECT_EQ(treeOf(target), GetParam().expectedTree);
     }
-    EXPECT_EQ(treeOf(root.path()).filter(QRegularExpression("^target$|^target/")),
-              treeOf(root.path()));
-    EXPECT_EQ(QFile::exists("/tmp/evil.txt"), evilExisted);
+    const QStringList besideTarget =
+        treeOf(root.path()).filter(QRegularExpression("^(?!target$|target/|outside$)"));
+    EXPECT_EQ(besideTarget, QStringList{});
+    if (!escapeTarget.isEmpty()) {
+        EXPECT_FALSE(QFile::exists(escapeTarget));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Download, ArchiveFixture,
-    ::testing::Values(FixtureCase{"zipSlip", "zip-slip.zip", {"good.txt"}},
+    ::testing::Values(FixtureCase{"zipSlip", "zip-slip.zip", {"good.txt"},
+                                  QByteArray("../").repeated(40) + "tmp/evil.txt"},
                       FixtureCase{"zipSlipWindows", "zip-slip-win.zip", {"good.txt"}},
                       FixtureCase{"absolutePathSlash", "absolute-path-slash.zip", {"b.txt"}},
                       FixtureCase{"directories", "directories.zip", {"a", "a/a.txt", "b"}},
@@ -361,6 +386,53 @@ TEST(ArchiveFixtureContent, FolderEntriesAndEmptyFiles) {
     EXPECT_TRUE(QFileInfo(target.filePath("a/a.txt")).isFile());
     EXPECT_EQ(QFileInfo(target.filePath("a/a.txt")).size(), 0);
 }
+
+struct DamagedEntryCase {
+    const char* name;
+    std::optional<QByteArray> earlierAdb;  // what an earlier download left, if anything
+};
+
+class ArchiveDamagedEntry : public ::testing::TestWithParam<DamagedEntryCase> {};
+
+TEST_P(ArchiveDamagedEntry, NeverStandsUnderItsNameAndLeavesNoTemporaryFile) {
+    QTemporaryDir target;
+    QDir(target.path()).mkpath("platform-tools");
+    const QString adb = target.filePath("platform-tools/adb");
+    if (GetParam().earlierAdb) {
+        QFile earlier(adb);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write(*GetParam().earlierAdb);
+    }
+    QTemporaryDir archiveDir;
+    const QString archive = archiveDir.filePath("platform-tools.zip");
+    QFile archiveFile(archive);
+    ASSERT_TRUE(archiveFile.open(QIODevice::WriteOnly));
+    archiveFile.write(withWrongCrc(makeZip({{"platform-tools/NOTICE.txt", "notice"},
+                                            {"platform-tools/adb", "damaged " + noise(70000)},
+                                            {"platform-tools/after.txt", "after"}}),
+                                   "platform-tools/adb"));
+    archiveFile.close();
+
+    try {
+        ArchiveExtractor(OperatingSystem::linux).extract(archive, target.path());
+        ADD_FAILURE() << "the damaged entry was accepted";
+    } catch (const AppError& error) {
+        EXPECT_TRUE(error.text().contains("platform-tools/adb")) << error.text().toStdString();
+    }
+
+    QStringList expected{"platform-tools", "platform-tools/NOTICE.txt"};
+    if (GetParam().earlierAdb) expected.append("platform-tools/adb");
+    EXPECT_EQ(treeOf(target.path()), expected);
+    if (GetParam().earlierAdb) {
+        EXPECT_EQ(readFile(adb), *GetParam().earlierAdb);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Download, ArchiveDamagedEntry,
+                         ::testing::Values(DamagedEntryCase{"newEntry", std::nullopt},
+                                           DamagedEntryCase{"replacingAnEarlierCopy",
+                                                            QByteArray("#!/bin/sh\n# earlier\n")}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class ManagerDownload : public DownloadTest {
 protected:

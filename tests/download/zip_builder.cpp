@@ -37,6 +37,29 @@ QByteArray makeZip(const QList<ZipEntry>& entries) {
     return file.readAll();
 }
 
+QByteArray withWrongCrc(const QByteArray& zip, const QString& entryName) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(zip.constData(), zip.size(), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!archive) throw std::runtime_error("not an archive");
+    zip_stat_t stat;
+    const bool found = zip_stat(archive, entryName.toUtf8().constData(), 0, &stat) == 0 &&
+                       (stat.valid & ZIP_STAT_CRC);
+    zip_discard(archive);
+    if (!found) throw std::runtime_error("no such entry");
+
+    const auto littleEndian = [](quint32 value) {
+        QByteArray bytes(4, Qt::Uninitialized);
+        for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xff);
+        return bytes;
+    };
+    QByteArray patched = zip;
+    patched.replace(littleEndian(stat.crc), littleEndian(~stat.crc));
+    return patched;
+}
+
 QByteArray makePlatformToolsZip(const QByteArray& adbMarker, const QList<ZipEntry>& extra) {
     const QByteArray script =
         "#!/bin/sh\n# " + adbMarker + "\n[ \"$1\" = version ] && exit 0\nexit 1\n";

@@ -18,6 +18,10 @@ struct ZipEntry {
 // The bytes of a ZIP archive with these entries, in this order (deflated).
 QByteArray makeZip(const QList<ZipEntry>& entries);
 
+// The archive with the stored CRC-32 of one entry changed (in the local header and the central
+// directory alike), so that its content no longer matches.
+QByteArray withWrongCrc(const QByteArray& zip, const QString& entryName);
+
 // A platform-tools-shaped archive whose adb is a shell script answering `version` with 0.
 QByteArray makePlatformToolsZip(const QByteArray& adbMarker = "first",
                                 const QList<ZipEntry>& extra = {});

@@ -110,6 +110,7 @@ TEST_F(AdbServiceTest, CheckMdmStateReadsTheOwnerListing) {
     };
     const MdmCheckResult result = waitForTask(service->checkMdmState(serial));
     EXPECT_FALSE(result.canProvision);
+    EXPECT_EQ(result.ownerComponent, QStringLiteral("com.x/com.x.A"));
     EXPECT_EQ(result.error, QStringLiteral("Device already managed by another MDM: com.x/com.x.A"));
     EXPECT_EQ(fake->calls, QStringList{listOwners});
 }

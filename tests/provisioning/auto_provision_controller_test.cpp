@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "adb/adb_errors.h"
 #include "controller_rig.h"
@@ -66,10 +68,13 @@ TEST_F(AutoProvisionControllerTest, SuccessfulRunPublishesFiveStates) {
     for (qsizetype i = 0; i + 1 < rig->states.size(); ++i)
         EXPECT_EQ(rig->states[i].imei, std::nullopt);
     EXPECT_EQ(state().imei, QStringLiteral("354543277454868"));
+    ASSERT_EQ(fake->calls.size(), 7);
+    const QString installedPath = fake->calls[1].section(' ', 2);
+    EXPECT_TRUE(rig->isRunCopy(installedPath)) << installedPath.toStdString();
     EXPECT_EQ(
         fake->calls,
         (QStringList{
-            "executeShell R58M123 dpm list-owners", "installApk R58M123 " + rig->extractedApk(),
+            "executeShell R58M123 dpm list-owners", "installApk R58M123 " + installedPath,
             "executeShell R58M123 pm path com.morvell.emm",
             "setDeviceOwner R58M123 com.morvell.emm/com.morvell.emm.receiver.DeviceOwnerReceiver",
             "executeShell R58M123 service call iphonesubinfo 1 s16 com.android.shell",
@@ -78,12 +83,46 @@ TEST_F(AutoProvisionControllerTest, SuccessfulRunPublishesFiveStates) {
             "rebootDevice R58M123"}));
 }
 
-TEST_F(AutoProvisionControllerTest, ExtractsTheAssetBytesToTheTemporaryFolder) {
-    const QString path = waitForTask(rig->controller.extractBundledApk());
-    EXPECT_EQ(path, rig->tempDir.path() + "/ZENTROVA.apk");
-    QFile copy(path), asset(rig->assetDir.filePath("apk/ZENTROVA.apk"));
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && asset.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), asset.readAll());
+TEST_F(AutoProvisionControllerTest, ExtractsTheAssetBytesIntoAPrivateFolderOfTheRun) {
+    QByteArray copied;
+    QFileDevice::Permissions folderPermissions;
+    fake->install = [&](const QString&, const QString& path) {
+        QFile copy(path);
+        if (copy.open(QIODevice::ReadOnly)) copied = copy.readAll();
+        folderPermissions = QFileInfo(QFileInfo(path).path()).permissions();
+        return InstallResult{false, "stop here", 0ms};
+    };
+    QFile asset(rig->assetDir.filePath("apk/ZENTROVA.apk"));
+    ASSERT_TRUE(asset.open(QIODevice::ReadOnly));
+
+    run();
+
+    ASSERT_EQ(fake->calls.filter("installApk").size(), 1);
+    EXPECT_TRUE(rig->isRunCopy(fake->calls.filter("installApk")[0].section(' ', 2)));
+    EXPECT_EQ(copied, asset.readAll());
+    // Other users can neither list the folder nor put a file of their own into it.
+    EXPECT_EQ(folderPermissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                   QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_EQ(QDir(rig->tempDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{})
+        << "the run's folder outlived the run";
+}
+
+TEST_F(AutoProvisionControllerTest, EveryRunHasItsOwnFolder) {
+    QStringList paths;
+    fake->install = [&](const QString&, const QString& path) {
+        paths.append(path);
+        return InstallResult{false, "stop here", 0ms};
+    };
+    run();
+    run();
+
+    ASSERT_EQ(paths.size(), 2);
+    EXPECT_NE(paths[0], paths[1]);
+    EXPECT_TRUE(rig->isRunCopy(paths[0]) && rig->isRunCopy(paths[1]));
+    EXPECT_EQ(QDir(rig->tempDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{});
 }
 
 TEST_F(AutoProvisionControllerTest, UnreadableImeiStillSucceeds) {

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "core/asset_bundle.h"
+#include "core/condition_wait.h"
 #include "fake_platform.h"
 #include "provisioning/adb_service.h"
 #include "provisioning/auto_provision_controller.h"
@@ -29,17 +30,20 @@ public:
                          [this] { states.append(controller.state()); });
     }
 
-    QString extractedApk() const { return tempDir.path() + QStringLiteral("/ZENTROVA.apk"); }
+    // Whether the path names the agent's copy, "ZENTROVA.apk", in a folder made for the run
+    // directly inside the temporary folder.
+    bool isRunCopy(const QString& path) const {
+        const QFileInfo file(path);
+        return file.fileName() == QStringLiteral("ZENTROVA.apk") &&
+               QFileInfo(file.path()).path() == tempDir.path() && file.path() != tempDir.path();
+    }
 
     // Waits (at most 20 s) until the controller has published a final state.
     void waitForFinalState() {
-        QCoro::waitFor([this]() -> QCoro::Task<> {
-            while (!isFinal(controller.state().step)) {
-                const auto signalled = co_await qCoro(
-                    &controller, &AutoProvisionController::stateChanged, std::chrono::seconds(20));
-                if (!signalled) co_return;
-            }
-        }());
+        QCoro::waitFor(waitForCondition(
+            &controller, &AutoProvisionController::stateChanged,
+            [this] { return isFinal(controller.state().step); },
+            QDeadlineTimer(std::chrono::seconds(20), Qt::PreciseTimer)));
     }
 
     QList<AutoProvisionStep> steps() const {

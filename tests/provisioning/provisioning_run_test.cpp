@@ -44,29 +44,53 @@ protected:
     }
 
     void run() { waitForTask(rig->controller.start(serial)); }
+
+    // Commands and published steps in the order they happened: at every publication the
+    // commands started since the last one are taken first.
+    void recordTimeline() {
+        QObject::connect(&rig->controller, &AutoProvisionController::stateChanged, [this] {
+            takeNewCommands();
+            timeline.append(toString(state().step));
+        });
+    }
+    void takeNewCommands() {
+        const QList<QStringList> all = adb.invocations();
+        for (qsizetype index = commandsSeen; index < all.size(); ++index) {
+            timeline.append(all[index].mid(2).join(' '));  // without "-s serial"
+        }
+        commandsSeen = all.size();
+    }
     const AutoProvisionState& state() const { return rig->controller.state(); }
 
     FakeAdb adb;
     FakePlatform adbPlatform;
     std::unique_ptr<ControllerRig> rig;
+    QStringList timeline;
+    qsizetype commandsSeen = 0;
 };
 
-TEST_F(ProvisioningRun, SuccessfulRunSendsTheCommandSequence) {
+TEST_F(ProvisioningRun, SuccessfulRunInterleavesStepsAndCommands) {
+    recordTimeline();
     run();
-    EXPECT_EQ(adb.invocations(),
-              (QList<QStringList>{onDevice({"shell", "dpm", "list-owners"}),
-                                  onDevice({"install", "-r", rig->extractedApk()}),
-                                  onDevice({"shell", "pm", "path", "com.morvell.emm"}),
-                                  onDevice({"shell", "dpm", "set-device-owner", component}),
-                                  onDevice({"shell", "service", "call", "iphonesubinfo", "1", "s16",
-                                            "com.android.shell"}),
-                                  onDevice({"shell", "settings", "put", "global",
-                                            "development_settings_enabled", "0", "&&", "settings",
-                                            "put", "secure", "development_settings_enabled", "0"}),
-                                  onDevice({"reboot"})}));
-    EXPECT_EQ(rig->steps(),
-              (QList<Step>{Step::extractingApk, Step::installingApk, Step::settingDeviceOwner,
-                           Step::rebooting, Step::success}));
+    takeNewCommands();
+    ASSERT_EQ(adb.invocations().size(), 7);
+    const QString installedPath = adb.invocations()[1].last();
+    EXPECT_TRUE(rig->isRunCopy(installedPath)) << installedPath.toStdString();
+    EXPECT_EQ(timeline,
+              (QStringList{"AutoProvisionStep.extractingApk",
+                           "AutoProvisionStep.installingApk",
+                           "shell dpm list-owners",
+                           "install -r " + installedPath,
+                           "shell pm path com.morvell.emm",
+                           "AutoProvisionStep.settingDeviceOwner",
+                           "shell dpm set-device-owner " + component,
+                           "shell service call iphonesubinfo 1 s16 com.android.shell",
+                           "AutoProvisionStep.rebooting",
+                           "shell settings put global development_settings_enabled 0 && settings "
+                           "put secure development_settings_enabled 0",
+                           "reboot",
+                           "AutoProvisionStep.success"}));
+    for (const QStringList& args : adb.invocations()) EXPECT_EQ(args.mid(0, 2), onDevice({}));
     for (const AutoProvisionState& published : rig->states) EXPECT_EQ(published.serial, serial);
     EXPECT_EQ(rig->states[3].imei, std::nullopt);
     EXPECT_EQ(state().imei, QStringLiteral("354543277454868"));

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroSignal>
+#include <QDir>
 #include <QTemporaryDir>
 #include <chrono>
 
+#include "agent_manifest.h"
+#include "apk_archive_writer.h"
 #include "cell_wait.h"
 #include "core/app_error.h"
 #include "fake_adb.h"
@@ -178,16 +181,36 @@ TEST_F(AppStateTest, UpdateCheckRunsOnceAndIsKept) {
     EXPECT_TRUE(platform.programRuns.isEmpty()) << "the update check touches no ADB";
 }
 
-TEST_F(AppStateTest, ControllerSharesTheServicesAndPublishesThroughTheCell) {
+TEST_F(AppStateTest, ControllerRunsOnTheServicesOfTheDeviceListAndPublishesThroughTheCell) {
     AppState& appState = makeState();
+    const CellWatch devicesWatch = appState.devicesCell.watch();
+    ASSERT_EQ(serialsOf(listDevices(appState)), QStringList{"emulator-5554"});
+    ASSERT_FALSE(platform.programRuns.isEmpty()) << "the services located ADB";
+    platform.programRuns.clear();
+
+    QDir(support.path()).mkpath("apk");
+    writeApk(support.filePath("apk/ZENTROVA.apk"),
+             {{"AndroidManifest.xml",
+               agentManifest("com.morvell.emm", "com.morvell.emm.receiver.DeviceOwnerReceiver")}});
+    const QStringList onDevice{"-s", "emulator-5554"};
+    adb.on(onDevice + QStringList{"shell", "dpm", "list-owners"}, {.stdOut = "no owners"});
+    adb.on(onDevice + QStringList{"install"}, {.stdOut = "Success"});
+    adb.on(onDevice + QStringList{"shell", "pm", "path"}, {.stdOut = "package:/data/app/x"});
+    adb.on(onDevice + QStringList{"shell", "dpm", "set-device-owner"}, {.stdOut = "Success"});
+
     const CellWatch watch = appState.autoProvisionCell.watch();
     AutoProvisionController& controller = appState.autoProvisionCell.get();
-    EXPECT_TRUE(appState.servicesCell.isCreated());
     EXPECT_EQ(controller.state().step, AutoProvisionStep::idle);
-
     int changes = 0;
     QObject::connect(&appState.autoProvisionCell, &Cell::changed, [&] { ++changes; });
-    QCoro::waitFor(controller.start("emulator-5554"));  // no agent APK in the assets
-    EXPECT_EQ(controller.state().step, AutoProvisionStep::error);
-    EXPECT_GE(changes, 2);
+    QCoro::waitFor(controller.start("emulator-5554"));
+
+    EXPECT_EQ(controller.state().step, AutoProvisionStep::success)
+        << controller.state().error.value_or("").toStdString();
+    EXPECT_EQ(changes, 5);
+    // The device list's service already knew its ADB: a graph of the controller's own would
+    // have searched for it again.
+    EXPECT_TRUE(platform.programRuns.isEmpty());
+    ASSERT_EQ(adb.invocations().size(), 1 + 7);
+    EXPECT_EQ(adb.invocations().last(), onDevice + QStringList{"reboot"});
 }

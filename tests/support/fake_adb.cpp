@@ -1,7 +1,13 @@
 #include "fake_adb.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
+
+#include "process_guard.h"
 
 namespace {
 
@@ -26,6 +32,19 @@ void writeFile(const QString& path, const QByteArray& content) {
 FakeAdb::FakeAdb() {
     if (!m_dir.isValid()) throw std::runtime_error("FakeAdb has no temporary folder");
     writeScript();
+}
+
+FakeAdb::~FakeAdb() {
+    QList<qint64> ended;
+    for (const Invocation& record : invocationRecords()) {
+        if (terminateOwnChild(record.pid)) ended.append(record.pid);
+    }
+    // Lets the process objects the runner gave up on see their child end, reap it and go.
+    const QDeadlineTimer patience(std::chrono::seconds(5));
+    while (std::any_of(ended.begin(), ended.end(), processExists) && !patience.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void FakeAdb::on(QStringList argsPrefix, Reply reply) {
@@ -87,12 +106,20 @@ QString FakeAdb::ruleBlock(qsizetype index) const {
     }
     const QString stem = QStringLiteral("\"$dir/reply%1").arg(index);
     QString block = QStringLiteral("if %1; then\n").arg(conditions.join(QStringLiteral(" && ")));
-    if (rule.reply.delay.count() > 0) {
-        block += QStringLiteral("  sleep %1\n").arg(double(rule.reply.delay.count()) / 1000.0);
-    }
+    if (rule.reply.readsInput) block += QStringLiteral("  cat > /dev/null\n");
     if (rule.reply.hang) block += QStringLiteral("  exec sleep 3600\n");
-    block += QStringLiteral("  cat %1.out\"\n  cat %1.err\" >&2\n  exit %2\nfi\n")
-                 .arg(stem)
-                 .arg(rule.reply.exitCode);
+    // The pause starts before the output is written, so that the answer (the exit) comes as
+    // close to the delay as the machine allows; it runs in a child that a SIGTERM to the
+    // script ends as well.
+    const bool pauses = rule.reply.delay.count() > 0;
+    if (pauses) {
+        block += QStringLiteral(
+                     "  trap 'kill $pause 2>/dev/null; exit 143' TERM\n"
+                     "  sleep %1 &\n  pause=$!\n")
+                     .arg(double(rule.reply.delay.count()) / 1000.0);
+    }
+    block += QStringLiteral("  cat %1.out\"\n  cat %1.err\" >&2\n").arg(stem);
+    if (pauses) block += QStringLiteral("  wait $pause\n");
+    block += QStringLiteral("  exit %1\nfi\n").arg(rule.reply.exitCode);
     return block;
 }

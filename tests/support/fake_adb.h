@@ -18,6 +18,7 @@
 // An invocation is answered by the most recently added rule whose arguments are a prefix of its
 // own; without a match it exits 0 and prints nothing (so `version` passes). Invocations are
 // recorded in order; arguments may hold any bytes except the separators \x1e and \x1f.
+// Invocations still running when the FakeAdb ends are killed by their process id.
 class FakeAdb {
 public:
     struct Reply {
@@ -26,6 +27,7 @@ public:
         QByteArray stdErr{};
         std::chrono::milliseconds delay{0};  // before answering
         bool hang = false;  // never answers: waits (about an hour) in the same process
+        bool readsInput = false;  // reads its standard input to the end before answering
     };
     struct Invocation {
         QStringList args;
@@ -33,6 +35,10 @@ public:
     };
 
     FakeAdb();
+    // Ends every invocation that is still running, however the test ended.
+    ~FakeAdb();
+    FakeAdb(const FakeAdb&) = delete;
+    FakeAdb& operator=(const FakeAdb&) = delete;
 
     void on(QStringList argsPrefix, Reply reply);
     QString path() const;

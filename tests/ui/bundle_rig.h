@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoro/QCoroProcess>
+#include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "core/condition_wait.h"
 #include "x11_display.h"
 
 using namespace std::chrono_literals;
@@ -64,7 +66,12 @@ protected:
             windowTitle, 30s, [this] { return program.state() == QProcess::Running; });
     }
 
-    bool waitForExit() { return QCoro::waitFor(qCoro(program).waitForFinished(15s)); }
+    bool waitForExit() {
+        return QCoro::waitFor(waitForCondition(
+            &program, &QProcess::stateChanged,
+            [this] { return program.state() == QProcess::NotRunning; },
+            QDeadlineTimer(15s, Qt::PreciseTimer)));
+    }
 
     void TearDown() override {
         if (program.state() != QProcess::NotRunning) {
