@@ -6,6 +6,7 @@
 #include "ui/app_button.h"
 #include "ui/bottom_action_bar.h"
 #include "ui/cancel_dialog.h"
+#include "ui/provisioning_screen.h"
 #include "ui/screen_stack.h"
 #include "ui/section_header.h"
 #include "ui/step_indicator.h"
@@ -44,9 +45,9 @@ void DeviceSelectionScreen::followSelection() {
 }
 
 void DeviceSelectionScreen::next() {
-    // Read once more: only a selected device leads on. The provisioning page is pushed here
-    // once it exists.
+    // Read once more: only a selected device leads on.
     if (!m_state.selectedDeviceCell.get()) return;
+    m_stack.push(new ProvisioningScreen(m_state, m_stack));
 }
 
 void DeviceSelectionScreen::openCancelDialog() {

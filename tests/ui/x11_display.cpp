@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <sys/select.h>
 
 XvfbServer::XvfbServer() {
@@ -34,6 +35,7 @@ XvfbServer::~XvfbServer() {
 
 struct X11Observer::Connection {
     Display* display = nullptr;
+    ::Window requestor = 0;  // receives selection contents
     int mapped = 0;
     std::optional<X11Observer::Window> lastMatch;
 };
@@ -47,7 +49,7 @@ X11Observer::X11Observer(const QString& display) : m_connection(std::make_unique
 }
 
 X11Observer::~X11Observer() {
-    if (m_connection->display) XCloseDisplay(m_connection->display);
+    if (m_connection->display) XCloseDisplay(m_connection->display);  // and the requestor
 }
 
 bool X11Observer::connected() const { return m_connection->display != nullptr; }
@@ -130,4 +132,69 @@ void X11Observer::requestClose(const Window& window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window.id, False, NoEventMask, &event);
     XFlush(display);
+}
+
+bool X11Observer::canFakeInput() {
+    int event = 0, error = 0, major = 0, minor = 0;
+    return XTestQueryExtension(m_connection->display, &event, &error, &major, &minor);
+}
+
+void X11Observer::click(QPoint at, int count) {
+    Display* display = m_connection->display;
+    XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
+    for (int i = 0; i < count; ++i) {
+        XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+    }
+    XSync(display, False);
+}
+
+QImage X11Observer::grab(const QRect& area) {
+    Display* display = m_connection->display;
+    XImage* shot = XGetImage(display, DefaultRootWindow(display), area.x(), area.y(),
+                             unsigned(area.width()), unsigned(area.height()), AllPlanes, ZPixmap);
+    if (!shot) return {};
+    QImage image(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < area.width(); ++x) line[x] = QRgb(XGetPixel(shot, x, y)) | 0xFF000000;
+    }
+    XDestroyImage(shot);
+    return image;
+}
+
+std::optional<QString> X11Observer::selectionText(const char* name,
+                                                  std::chrono::milliseconds limit) {
+    Display* display = m_connection->display;
+    if (!m_connection->requestor) {
+        m_connection->requestor = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                                                      1, 1, 0, 0, 0);
+    }
+    const ::Window requestor = m_connection->requestor;
+    const Atom selection = XInternAtom(display, name, False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom target = XInternAtom(display, "ZENTROVA_TEST_PASTE", False);
+    XConvertSelection(display, selection, utf8, target, requestor, CurrentTime);
+    XFlush(display);
+    const QDeadlineTimer deadline(limit);
+    XEvent event;
+    while (!XCheckTypedWindowEvent(display, requestor, SelectionNotify, &event)) {
+        if (deadline.hasExpired()) return std::nullopt;
+        timeval wait{0, 20000};
+        select(0, nullptr, nullptr, nullptr, &wait);
+    }
+    if (event.xselection.property == 0) return std::nullopt;  // no owner, or it refused
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::optional<QString> text;
+    if (XGetWindowProperty(display, requestor, target, 0, 1 << 20, True, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+    }
+    if (data) XFree(data);
+    return text;
 }

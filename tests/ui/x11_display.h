@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -48,6 +49,16 @@ public:
     int mappedWindowCount();
     // Sends WM_DELETE_WINDOW, the request of a window's close button.
     void requestClose(const Window& window);
+
+    // Real pointer input through the XTest extension, in screen coordinates: moves there and
+    // clicks the left button `count` times in quick succession.
+    bool canFakeInput();
+    void click(QPoint at, int count = 1);
+    // What the screen shows in `area` (screen coordinates).
+    QImage grab(const QRect& area);
+    // The text of the X selection `name` ("CLIPBOARD", "PRIMARY"), asked of its owner as a
+    // pasting program would; nothing when nobody owns it or the owner does not answer in time.
+    std::optional<QString> selectionText(const char* name, std::chrono::milliseconds limit);
 
 private:
     struct Connection;

@@ -19,6 +19,7 @@
 #include "ui/guide_step_card.h"
 #include "ui/screen_stack.h"
 #include "ui/setup_app.h"
+#include "provisioning_shots.h"
 
 namespace {
 
@@ -104,5 +105,9 @@ int main(int argc, char** argv) {
     settle();
     auto* dialog = selection->findChild<CancelDialog*>();
     ok &= dialog && shooter.save(withDialog(app, *dialog), QStringLiteral("05-cancel-dialog"));
+
+    ok &= shootProvisioning(assets, windowSize, [&](const QImage& image, const QString& name) {
+        return shooter.save(image, name);
+    });
     return ok ? 0 : 1;
 }
