@@ -15,7 +15,8 @@ IconButton::IconButton(Icon icon, int iconSize, QRgb colour, const QString& hint
     : QAbstractButton(parent), m_icon(icon), m_iconSize(iconSize), m_colour(QColor::fromRgb(colour)) {
     setToolTip(hint);
     setAccessibleName(hint);
-    setFocusPolicy(Qt::StrongFocus);
+    // Focus from the keyboard only, so the focus tint never lingers after a click.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
 }

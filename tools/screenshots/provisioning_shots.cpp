@@ -9,7 +9,9 @@
 
 #include "core/system_platform.h"
 #include "state/app_state.h"
+#include "ui/app_button.h"
 #include "ui/copyable_value.h"
+#include "ui/icon_button.h"
 #include "ui/provisioning_screen.h"
 #include "ui/result_card.h"
 #include "ui/screen_stack.h"
@@ -23,7 +25,7 @@ const QString serial = QStringLiteral("R58M123");
 
 // A stand-in adb that answers the provisioning sequence for one device. Files beside it change
 // its answers: "fail-install", "fail-owner", "no-imei".
-const char* const fakeAdbScript = R"(#!/bin/sh
+const char* const fakeAdbScript = R"sh(#!/bin/sh
 dir=$(dirname "$0")
 case "$*" in
   devices) printf 'List of devices attached\nR58M123\tdevice\n' ;;
@@ -46,7 +48,7 @@ case "$*" in
     echo "  0x00000020: 00360038 00000038                   '8.6.8...        ')" ;;
 esac
 exit 0
-)";
+)sh";
 
 const QFile::Permissions runnable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
