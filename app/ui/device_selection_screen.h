@@ -1,14 +1,20 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+
 #include "core/cell.h"
 #include "ui/wizard_page.h"
 
 class AppButton;
 class AppState;
+class DeviceList;
+class HintBox;
+class RefreshRow;
 class ScreenStack;
 
-// The wizard's first step: choosing the target device. Cancel asks before it returns to the
-// guide; Next is enabled exactly when the selected device is ready.
+// The wizard's first step: choosing the target device from the listed ones, with a hint for a
+// selected device that is not ready and a Refresh that restarts the ADB server. Cancel asks
+// before it returns to the guide; Next is enabled exactly when the selected device is ready.
 class DeviceSelectionScreen : public WizardPage {
     Q_OBJECT
 public:
@@ -16,16 +22,28 @@ public:
 
     AppButton* cancelButton() const { return m_cancel; }
     AppButton* nextButton() const { return m_next; }
+    DeviceList* deviceList() const { return m_deviceList; }
+    RefreshRow* refreshRow() const { return m_refreshRow; }
+    // The hint shown for the selected device; nullptr when there is none.
+    HintBox* hint() const { return m_hint; }
 
 private:
     void openCancelDialog();
-    // Next is enabled exactly when the selected device is ready to be provisioned.
+    // Next and the hint follow the selected device as it was when it was clicked.
     void followSelection();
+    void showHint(const QString& text, bool warning);
+    void followDevices();
     void next();
+    // Restarts the ADB server, then clears the selection and reads the devices again.
+    QCoro::Task<> refreshWithRestart();
 
     AppState& m_state;
     ScreenStack& m_stack;
     AppButton* m_cancel;
     AppButton* m_next;
+    DeviceList* m_deviceList;
+    QWidget* m_hintSlot;
+    HintBox* m_hint = nullptr;
+    RefreshRow* m_refreshRow;
     CellWatch m_selectionWatch;
 };

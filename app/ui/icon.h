@@ -13,11 +13,15 @@ enum class Icon {
     chevronDown,    // a collapsed card
     chevronUp,      // an expanded card
     autoProvision,  // the provisioning section
+    // Device selection and the ADB download:
+    noDevice,    // the empty device list
+    alert,       // a failed device listing
+    adbMissing,  // no usable ADB: the error view and the download panel
+    download,    // "Download ADB"
+    // Provisioning:
     extract,        // copying the agent APK out of the assets
-    download,       // installing the APK, "Download ADB"
     deviceAdmin,    // making the agent the Device Owner
     checkCircle,    // a completed step, a successful run
     crossCircle,    // a failed step
-    alert,          // a failed run, error views
     copy,           // copying a value to the clipboard
 };

@@ -43,18 +43,22 @@ QString lucideName(Icon icon) {
             return QStringLiteral("chevron-up");
         case Icon::autoProvision:
             return QStringLiteral("wand-sparkles");
-        case Icon::extract:
-            return QStringLiteral("package-open");
+        case Icon::noDevice:
+            return QStringLiteral("unplug");
+        case Icon::alert:
+            return QStringLiteral("circle-alert");
+        case Icon::adbMissing:
+            return QStringLiteral("square-terminal");
         case Icon::download:
             return QStringLiteral("download");
+        case Icon::extract:
+            return QStringLiteral("package-open");
         case Icon::deviceAdmin:
             return QStringLiteral("shield-user");
         case Icon::checkCircle:
             return QStringLiteral("circle-check");
         case Icon::crossCircle:
             return QStringLiteral("circle-x");
-        case Icon::alert:
-            return QStringLiteral("circle-alert");
         case Icon::copy:
             return QStringLiteral("copy");
     }

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QSslSocket>
 #include <QTemporaryDir>
+#include <utility>
 
 HttpsTestServer::HttpsTestServer(QSslCertificate certificate, QSslKey key)
     : m_certificate(std::move(certificate)), m_key(std::move(key)) {
@@ -22,6 +23,7 @@ void HttpsTestServer::incomingConnection(qintptr descriptor) {
     connect(socket, &QSslSocket::readyRead, this, [this, socket] { readRequest(socket); });
     connect(socket, &QSslSocket::disconnected, this, [this, socket] {
         m_requests.remove(socket);
+        m_held.remove(socket);
         socket->deleteLater();
     });
     socket->startServerEncryption();
@@ -43,8 +45,25 @@ void HttpsTestServer::answer(QSslSocket* socket) {
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     }
     socket->write(head + "\r\n");
-    socket->write(response.cutAfter < 0 ? response.body : response.body.left(response.cutAfter));
+    sendFrom(socket, 0);
+}
+
+void HttpsTestServer::sendFrom(QSslSocket* socket, qint64 offset) {
+    const qint64 end = response.cutAfter < 0 ? response.body.size() : response.cutAfter;
+    for (const qint64 hold : std::as_const(response.holdAt)) {
+        if (hold > offset && hold < end) {
+            socket->write(response.body.mid(offset, hold - offset));
+            m_held.insert(socket, hold);
+            return;
+        }
+    }
+    socket->write(response.body.mid(offset, end - offset));
     socket->disconnectFromHost();  // after the written bytes have gone out
+}
+
+void HttpsTestServer::releaseHeld() {
+    const auto held = std::exchange(m_held, {});
+    for (auto it = held.begin(); it != held.end(); ++it) sendFrom(it.key(), it.value());
 }
 
 namespace {

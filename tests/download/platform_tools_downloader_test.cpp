@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"notFound",
                     [](DownloadTest&, HttpsTestServer& server) {
-                        server.response = {404, "no such file", true, -1};
+                        server.response = {404, "no such file", true, -1, {}};
                     },
                     false, "AdbBinaryManager: Download failed: 404"},
         FailureCase{

@@ -7,7 +7,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <sys/select.h>
 
 XvfbServer::XvfbServer() {
@@ -134,33 +133,24 @@ void X11Observer::requestClose(const Window& window) {
     XFlush(display);
 }
 
-bool X11Observer::canFakeInput() {
-    int event = 0, error = 0, major = 0, minor = 0;
-    return XTestQueryExtension(m_connection->display, &event, &error, &major, &minor);
-}
-
-void X11Observer::click(QPoint at, int count) {
+QImage X11Observer::capture(const Window& window) {
     Display* display = m_connection->display;
-    XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
-    for (int i = 0; i < count; ++i) {
-        XTestFakeButtonEvent(display, Button1, True, CurrentTime);
-        XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window.id, &attributes)) return {};
+    XImage* image = XGetImage(display, window.id, 0, 0, unsigned(attributes.width),
+                              unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return {};
+    QImage result(attributes.width, attributes.height, QImage::Format_RGB32);
+    for (int y = 0; y < attributes.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            line[x] = qRgb(int((pixel & image->red_mask) >> 16), int((pixel & image->green_mask) >> 8),
+                           int(pixel & image->blue_mask));
+        }
     }
-    XSync(display, False);
-}
-
-QImage X11Observer::grab(const QRect& area) {
-    Display* display = m_connection->display;
-    XImage* shot = XGetImage(display, DefaultRootWindow(display), area.x(), area.y(),
-                             unsigned(area.width()), unsigned(area.height()), AllPlanes, ZPixmap);
-    if (!shot) return {};
-    QImage image(area.size(), QImage::Format_RGB32);
-    for (int y = 0; y < area.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < area.width(); ++x) line[x] = QRgb(XGetPixel(shot, x, y)) | 0xFF000000;
-    }
-    XDestroyImage(shot);
-    return image;
+    XDestroyImage(image);
+    return result;
 }
 
 std::optional<QString> X11Observer::selectionText(const char* name,

@@ -49,13 +49,8 @@ public:
     int mappedWindowCount();
     // Sends WM_DELETE_WINDOW, the request of a window's close button.
     void requestClose(const Window& window);
-
-    // Real pointer input through the XTest extension, in screen coordinates: moves there and
-    // clicks the left button `count` times in quick succession.
-    bool canFakeInput();
-    void click(QPoint at, int count = 1);
-    // What the screen shows in `area` (screen coordinates).
-    QImage grab(const QRect& area);
+    // What the window shows now, as the X server holds it.
+    QImage capture(const Window& window);
     // The text of the X selection `name` ("CLIPBOARD", "PRIMARY"), asked of its owner as a
     // pasting program would; nothing when nobody owns it or the owner does not answer in time.
     std::optional<QString> selectionText(const char* name, std::chrono::milliseconds limit);

@@ -11,7 +11,6 @@
 #include <cstdio>
 
 #include "state/app_state.h"
-#include "core/system_platform.h"
 #include "ui/app_button.h"
 #include "ui/cancel_dialog.h"
 #include "ui/connection_guide_screen.h"
@@ -19,6 +18,7 @@
 #include "ui/guide_step_card.h"
 #include "ui/screen_stack.h"
 #include "ui/setup_app.h"
+#include "device_selection_shots.h"
 #include "provisioning_shots.h"
 
 namespace {
@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     if (!QDir().mkpath(folder)) return 1;
     Shooter shooter(folder);
 
-    SystemPlatform platform;
+    ShotDevices devices("R58M12345AB\tdevice\nemulator-5554\tunauthorized\n");
+    Platform& platform = devices.platform();
     const auto noRelease = []() -> QCoro::Task<std::optional<UpdateInfo>> {
         co_return std::nullopt;
     };
@@ -105,8 +106,8 @@ int main(int argc, char** argv) {
     settle();
     auto* dialog = selection->findChild<CancelDialog*>();
     ok &= dialog && shooter.save(withDialog(app, *dialog), QStringLiteral("05-cancel-dialog"));
-
-    ok &= shootProvisioning(assets, windowSize, [&](const QImage& image, const QString& name) {
+    ok &= shootDeviceSelection(folder, assets);
+    ok &= shootProvisioning(assets, [&](const QImage& image, const QString& name) {
         return shooter.save(image, name);
     });
     return ok ? 0 : 1;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QSize>
 #include <QString>
 #include <functional>
 
@@ -10,4 +9,4 @@ using SaveShot = std::function<bool(const QImage& image, const QString& name)>;
 
 // The provisioning screen at idle, at each running step, at success with and without an IMEI,
 // failed at each step, and with the copy message shown; driven by a stand-in adb of its own.
-bool shootProvisioning(const QString& assetFolder, QSize windowSize, const SaveShot& save);
+bool shootProvisioning(const QString& assets, const SaveShot& save);

@@ -1,0 +1,101 @@
+// From a device listing arriving in devicesCell to the device cards laid out and painted
+// offscreen, for 1, 50 and 200 devices. The listing comes from a fake adb; the clock starts
+// when the cell reports the new list, so the adb run itself is not counted.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include "fake_adb.h"
+#include "fake_platform.h"
+#include "state/app_state.h"
+#include "ui/device_list.h"
+#include "ui/device_selection_screen.h"
+#include "ui/screen_stack.h"
+#include "ui/theme.h"
+
+namespace {
+
+QByteArray listing(int devices, char prefix) {
+    QByteArray text = "List of devices attached\n";
+    const char* states[] = {"device", "offline", "unauthorized"};
+    for (int i = 0; i < devices; ++i) {
+        text += prefix + QByteArray::number(100000 + i) + '\t' + states[i % 3] + '\n';
+    }
+    return text;
+}
+
+void cardsFromListing(benchmark::State& run) {
+    const int devices = int(run.range(0));
+    QTemporaryDir support;
+    FakeAdb adb;
+    FakePlatform platform;
+    platform.os = OperatingSystem::linux;
+    platform.exePath = QStringLiteral("/opt/zentrova/zentrova_connect");
+    platform.support = platform.temp = support.path();
+    platform.files.insert(adb.path());
+    platform.programs = [&](const QString& program, const QStringList&) {
+        if (program == QStringLiteral("which")) return ProgramOutput{0, adb.path() + u'\n'};
+        return ProgramOutput{program == adb.path() ? 0 : 1, {}};
+    };
+    const auto noRelease = []() -> QCoro::Task<std::optional<UpdateInfo>> {
+        co_return std::nullopt;
+    };
+    AppState state(platform, QStringLiteral(ZENTROVA_ASSET_DIR),
+                   QUrl(QStringLiteral("https://127.0.0.1:9/repository")), noRelease);
+
+    // Connected before the screen, so the clock starts ahead of the list's own redraw.
+    QElapsedTimer clock;
+    bool arrived = false;
+    QObject::connect(&state.devicesCell, &Cell::changed, [&] {
+        if (state.devicesCell.current().value && !state.devicesCell.current().computing) {
+            clock.start();
+            arrived = true;
+        }
+    });
+    ScreenStack stack;
+    stack.resize(1280, 720);
+    auto* screen = new DeviceSelectionScreen(state, stack);
+    stack.push(screen);
+    stack.show();
+
+    char prefix = 'A';
+    for (auto _ : run) {
+        // A different list each time, so that every arrival builds new cards.
+        prefix = prefix == 'A' ? 'B' : 'A';
+        adb.on({QStringLiteral("devices")}, {.stdOut = listing(devices, prefix)});
+        arrived = false;
+        state.devicesCell.invalidate();
+        while (!arrived) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget* cards = screen->deviceList()->viewWidget();
+        const QImage painted = cards->grab().toImage();
+        run.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        if (screen->deviceList()->cards().size() != devices || painted.isNull()) {
+            run.SkipWithError("the cards were not built");
+            break;
+        }
+    }
+    run.SetComplexityN(devices);
+}
+
+BENCHMARK(cardsFromListing)
+    ->Arg(1)
+    ->Arg(50)
+    ->Arg(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    Theme::apply(QStringLiteral(ZENTROVA_ASSET_DIR));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

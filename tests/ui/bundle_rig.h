@@ -1,0 +1,101 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroProcess>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "x11_display.h"
+
+using namespace std::chrono_literals;
+
+// The title of the program's window.
+inline const QString windowTitle = QStringLiteral("ZENTROVA MDM");
+
+// The shipped program started from the bundle on a private X server, with a fake adb first
+// on PATH that records its runs.
+class BundleRig : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+            GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+        }
+        xvfb = std::make_unique<XvfbServer>();
+        ASSERT_FALSE(xvfb->display().isEmpty()) << "Xvfb did not start";
+        observer = std::make_unique<X11Observer>(xvfb->display());
+        ASSERT_TRUE(observer->connected());
+        ASSERT_TRUE(home.isValid() && workingFolder.isValid() && fakeTools.isValid());
+        writeFakeAdb();
+        toolsFolder = fakeTools.path();
+    }
+
+    // A fake adb first on PATH that records its arguments, then runs `answers` (shell lines).
+    void writeFakeAdb(const QByteArray& answers = {}) {
+        const QString script = fakeTools.filePath(QStringLiteral("adb"));
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\necho \"$@\" >> \"" + adbRecord().toUtf8() + "\"\n" + answers);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString adbRecord() const { return fakeTools.filePath(QStringLiteral("adb-runs.txt")); }
+
+    // Starts the program from another folder than its own, with a home of its own.
+    void start(const QString& bundle) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        environment.insert(QStringLiteral("DISPLAY"), xvfb->display());
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("PATH"), toolsFolder + QLatin1Char(':') +
+                                                       environment.value(QStringLiteral("PATH")));
+        // What the program writes to its temporary folder stays in the test's folders.
+        environment.insert(QStringLiteral("TMPDIR"), workingFolder.path());
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(workingFolder.path());
+        program.start(bundle + QStringLiteral("/zentrova_connect"), {});
+        ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
+    }
+
+    std::optional<X11Observer::Window> waitForWindow() {
+        return observer->waitForMappedWindow(
+            windowTitle, 30s, [this] { return program.state() == QProcess::Running; });
+    }
+
+    // Left clicks at `at` in the window, as the mouse gives them (`count` in quick succession).
+    void click(const X11Observer::Window& window, QPoint at, int count = 1) {
+        QProcess xdotool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), xvfb->display());
+        xdotool.setProcessEnvironment(environment);
+        xdotool.start(QStringLiteral("xdotool"),
+                      {"mousemove", "--window", QString::number(window.id), QString::number(at.x()),
+                       QString::number(at.y()), "click", "--repeat", QString::number(count),
+                       "--delay", "80", "1"});
+        ASSERT_TRUE(xdotool.waitForFinished(10000));
+        ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+    }
+
+    bool waitForExit() { return QCoro::waitFor(qCoro(program).waitForFinished(15s)); }
+
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
+    std::unique_ptr<XvfbServer> xvfb;
+    std::unique_ptr<X11Observer> observer;
+    QTemporaryDir home;
+    QTemporaryDir workingFolder;
+    QTemporaryDir fakeTools;
+    QString toolsFolder;  // first on the program's PATH
+    QProcess program;
+};
+

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <functional>
+#include <memory>
+
+#include "fake_adb.h"
+#include "fake_platform.h"
+#include "state/app_state.h"
+#include "ui/device_selection_screen.h"
+#include "ui/screen_stack.h"
+#include "ui_test_support.h"
+
+// The selection screen on an AppState whose only ADB is a fake one that the search path finds.
+// `adbFound` answers each search for ADB in turn (the services' search first); without an
+// answer left, ADB is found.
+class SelectionRig : public ThemedTest {
+protected:
+    SelectionRig() {
+        platform.os = OperatingSystem::linux;
+        platform.exePath = QStringLiteral("/opt/zentrova/zentrova_connect");
+        platform.support = support.path();
+        platform.temp = support.path();
+        platform.files.insert(adb.path());
+        platform.programs = [this](const QString& program, const QStringList&) {
+            if (program == QStringLiteral("which")) {
+                const bool found = adbFound.isEmpty() || adbFound.takeFirst();
+                return found ? ProgramOutput{0, adb.path() + QStringLiteral("\n")}
+                             : ProgramOutput{1, {}};
+            }
+            return ProgramOutput{program == adb.path() ? 0 : 1, {}};
+        };
+    }
+
+    static QByteArray listing(const QByteArray& lines) {
+        return "List of devices attached\n" + lines;
+    }
+    void list(const QByteArray& lines, std::chrono::milliseconds delay = {}) {
+        adb.on({QStringLiteral("devices")}, {.stdOut = listing(lines), .delay = delay});
+    }
+
+    void makeState(std::optional<QSslConfiguration> tls = std::nullopt,
+                   QUrl location = QUrl(QStringLiteral("https://127.0.0.1:9/repository"))) {
+        const auto noRelease = []() -> QCoro::Task<std::optional<UpdateInfo>> {
+            co_return std::nullopt;
+        };
+        state = std::make_unique<AppState>(platform, QStringLiteral(ZENTROVA_ASSET_DIR), location,
+                                           noRelease, std::move(tls));
+    }
+
+    // Opens the screen on a window of the program's size.
+    DeviceSelectionScreen& open() {
+        if (!state) makeState();
+        stack = std::make_unique<ScreenStack>();
+        stack->resize(1280, 720);
+        screen = new DeviceSelectionScreen(*state, *stack);
+        stack->push(screen);
+        stack->show();
+        return *screen;
+    }
+
+    // Handles events until `condition` holds; false after five seconds.
+    static bool eventually(const std::function<bool()>& condition) {
+        const QDeadlineTimer deadline(5000);
+        while (!condition()) {
+            if (deadline.hasExpired()) return false;
+            QTest::qWait(10);
+        }
+        return true;
+    }
+
+    bool settled() const {
+        return !state->devicesCell.current().computing && !state->adbPathCell.current().computing;
+    }
+
+    int invocationsOf(const QString& command) const {
+        int count = 0;
+        for (const QStringList& args : adb.invocations()) count += args.value(0) == command;
+        return count;
+    }
+
+    void TearDown() override {
+        // Every fake adb run started by the test ends before its folder goes.
+        if (state) {
+            EXPECT_TRUE(eventually([this] { return settled(); }));
+        }
+        stack.reset();
+        state.reset();
+    }
+
+    QTemporaryDir support;
+    FakeAdb adb;
+    FakePlatform platform;
+    QList<bool> adbFound;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<ScreenStack> stack;
+    DeviceSelectionScreen* screen = nullptr;
+};
