@@ -1,5 +1,5 @@
-// From a device listing arriving in devicesCell to the device cards laid out and painted
-// offscreen, for 1, 50 and 200 devices. The listing comes from a fake adb; the clock starts
+// From a device listing arriving in devicesCell to the device cards laid out and the window
+// painted offscreen, for 1, 50 and 200 devices. The listing comes from a fake adb; the clock starts
 // when the cell reports the new list, so the adb run itself is not counted.
 #include <benchmark/benchmark.h>
 
@@ -69,8 +69,8 @@ void cardsFromListing(benchmark::State& run) {
         state.devicesCell.invalidate();
         while (!arrived) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QWidget* cards = screen->deviceList()->viewWidget();
-        const QImage painted = cards->grab().toImage();
+        // The window as the technician sees it: every card laid out, the visible ones painted.
+        const QImage painted = stack.grab().toImage();
         run.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         if (screen->deviceList()->cards().size() != devices || painted.isNull()) {
             run.SkipWithError("the cards were not built");

@@ -1,8 +1,11 @@
-// Start-up of the shipped program against a minimal Qt Widgets window, side by side in one run
-// on a private X server: time from start until the window is mapped (it is mapped only once
-// its first frame is ready), and resident memory once idle.
+// Start-up of the shipped program against a minimal Qt Widgets program that draws the first
+// screen's essentials (page colour, heading, one filled brand button in Outfit) at the same size
+// and place, interleaved in one run on a private X server: time from start until a pixel inside
+// the button shows the brand colour on the screen (read back from the server), and resident
+// memory once idle.
 // Usage: startup_bench [runs]
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -19,7 +22,7 @@ using namespace std::chrono_literals;
 namespace {
 
 struct Sample {
-    double firstFrameMs;
+    double brandPixelMs;
     double residentMiB;
 };
 
@@ -33,9 +36,25 @@ double residentMiB(qint64 pid) {
     return 0;
 }
 
+// Inside the full-width button of the first screen's bottom bar, clear of its rounded corners.
+const QPoint buttonPixel(40, 680);
+
+bool waitForBrandPixel(X11Observer& observer, QPoint at) {
+    const QDeadlineTimer deadline(30s);
+    while (!deadline.hasExpired()) {
+        if (observer.screenPixel(at) == 0x3D8A5Au) return true;
+        QThread::usleep(500);
+    }
+    return false;
+}
+
 std::optional<Sample> measure(const QString& display, const QString& program, const QString& title,
                               const QString& home) {
     X11Observer observer(display);
+    if (!observer.connected()) {
+        std::fprintf(stderr, "cannot connect to the X server %s\n", qPrintable(display));
+        return std::nullopt;
+    }
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -47,13 +66,14 @@ std::optional<Sample> measure(const QString& display, const QString& program, co
     process.start(program, {});
     const auto window = observer.waitForMappedWindow(
         title, 30s, [&] { return process.state() != QProcess::NotRunning; });
-    if (!window) return std::nullopt;
-    const double firstFrame = double(clock.nsecsElapsed()) / 1e6;
+    if (!window || !waitForBrandPixel(observer, window->geometry.topLeft() + buttonPixel))
+        return std::nullopt;
+    const double brandPixel = double(clock.nsecsElapsed()) / 1e6;
     QThread::sleep(2);  // idle
     const double resident = residentMiB(process.processId());
     observer.requestClose(*window);
     process.waitForFinished(10000);
-    return Sample{firstFrame, resident};
+    return Sample{brandPixel, resident};
 }
 
 double median(std::vector<double> values) {
@@ -82,20 +102,20 @@ int main(int argc, char** argv) {
         const auto ours =
             measure(xvfb.display(), bundle, QStringLiteral("ZENTROVA MDM"), home.path());
         if (!base || !ours) {
-            std::fprintf(stderr, "a window did not appear\n");
+            std::fprintf(stderr, "a window or its brand button did not appear\n");
             return 1;
         }
-        baseFrames.push_back(base->firstFrameMs);
+        baseFrames.push_back(base->brandPixelMs);
         baseMemory.push_back(base->residentMiB);
-        ourFrames.push_back(ours->firstFrameMs);
+        ourFrames.push_back(ours->brandPixelMs);
         ourMemory.push_back(ours->residentMiB);
     }
     const double frame = median(ourFrames), frameBase = median(baseFrames);
     const double memory = median(ourMemory), memoryBase = median(baseMemory);
-    std::printf("median of %d runs          zentrova_connect   minimal Qt window   ratio\n", runs);
-    std::printf("start to first frame (ms)  %16.1f   %17.1f   %5.2f\n", frame, frameBase,
+    std::printf("median of %d runs          zentrova_connect   minimal Qt program   ratio\n", runs);
+    std::printf("start to brand pixel (ms)  %16.1f   %18.1f   %5.2f\n", frame, frameBase,
                 frame / frameBase);
-    std::printf("resident when idle (MiB)   %16.1f   %17.1f   %5.2f\n", memory, memoryBase,
+    std::printf("resident when idle (MiB)   %16.1f   %18.1f   %5.2f\n", memory, memoryBase,
                 memory / memoryBase);
     return 0;
 }

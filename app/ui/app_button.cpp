@@ -17,6 +17,7 @@ constexpr qreal pressOpacity = 0.10;
 AppButton::AppButton(const QString& label, AppButtonVariant variant, QWidget* parent)
     : QAbstractButton(parent), m_variant(variant) {
     setText(label);
+    setAccessibleName(label);
     setFont(TextStyle::label.font());
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -31,6 +32,7 @@ AppButton::AppButton(const QString& label, AppButtonVariant variant, QWidget* pa
 
 void AppButton::setLabel(const QString& label) {
     setText(label);
+    setAccessibleName(label);
     updateGeometry();
     update();
 }

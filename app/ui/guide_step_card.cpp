@@ -90,6 +90,7 @@ GuideStepCard::GuideStepCard(int number, const QString& title, const QString& su
         setFocusPolicy(Qt::StrongFocus);
     }
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    updateAccessibleName();
 }
 
 QStringList GuideStepCard::visibleLines() const { return m_expanded ? m_lines : QStringList(); }
@@ -98,7 +99,13 @@ void GuideStepCard::toggle() {
     m_expanded = !m_expanded;
     m_lineBlock->setVisible(m_expanded);
     m_chevron->setIcon(m_expanded ? Icon::chevronUp : Icon::chevronDown);
+    updateAccessibleName();
     update();
+}
+
+void GuideStepCard::updateAccessibleName() {
+    const QString state = m_expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed");
+    setAccessibleName(m_title + QStringLiteral(", ") + state);
 }
 
 void GuideStepCard::paintEvent(QPaintEvent*) {

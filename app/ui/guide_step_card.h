@@ -29,6 +29,7 @@ protected:
 private:
     bool hasLines() const { return !m_lines.isEmpty(); }
     void toggle();
+    void updateAccessibleName();
 
     QString m_title;
     QStringList m_lines;

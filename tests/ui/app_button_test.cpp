@@ -5,7 +5,6 @@
 #include <QtTest/QTest>
 
 #include "ui/icon_font.h"
-#include "ui/palette.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -28,34 +27,31 @@ struct LookCase {
 void PrintTo(const LookCase& c, std::ostream* out) { *out << c.name; }
 
 const LookCase lookCases[] = {
-    {"primaryRest", AppButtonVariant::primary, true, Interaction::rest, Palette::brand,
-     Palette::onBrand, 0, 20, 0, 0},
-    {"primaryHover", AppButtonVariant::primary, true, Interaction::hover, Palette::brand,
-     Palette::onBrand, 0, 20, 0.08, 2},
-    {"primaryPress", AppButtonVariant::primary, true, Interaction::press, Palette::brand,
-     Palette::onBrand, 0, 20, 0.10, 6},
-    {"primaryFocus", AppButtonVariant::primary, true, Interaction::keyboardFocus, Palette::brand,
-     Palette::onBrand, 0, 20, 0.10, 2},
-    {"primaryDisabled", AppButtonVariant::primary, false, Interaction::rest, Palette::border,
-     Palette::textMuted, 0, 20, 0, 0},
-    {"primaryDisabledHover", AppButtonVariant::primary, false, Interaction::hover, Palette::border,
-     Palette::textMuted, 0, 20, 0, 0},
-    {"secondaryRest", AppButtonVariant::secondary, true, Interaction::rest, 0,
-     Palette::textSecondary, Palette::borderStrong, 20, 0, 0},
-    {"secondaryHover", AppButtonVariant::secondary, true, Interaction::hover, 0,
-     Palette::textSecondary, Palette::borderStrong, 20, 0.08, 0},
-    {"secondaryPress", AppButtonVariant::secondary, true, Interaction::press, 0,
-     Palette::textSecondary, Palette::borderStrong, 20, 0.10, 0},
-    {"secondaryDisabled", AppButtonVariant::secondary, false, Interaction::rest, 0,
-     Palette::textMuted, Palette::border, 20, 0, 0},
-    {"plainRest", AppButtonVariant::plain, true, Interaction::rest, 0, Palette::textSecondary, 0,
-     16, 0, 0},
-    {"plainHover", AppButtonVariant::plain, true, Interaction::hover, 0, Palette::textSecondary, 0,
-     16, 0.08, 0},
-    {"plainFocus", AppButtonVariant::plain, true, Interaction::keyboardFocus, 0,
-     Palette::textSecondary, 0, 16, 0.10, 0},
-    {"plainDisabled", AppButtonVariant::plain, false, Interaction::rest, 0, Palette::textMuted, 0,
-     16, 0, 0},
+    {"primaryRest", AppButtonVariant::primary, true, Interaction::rest, 0x3D8A5A, 0xFFFFFF, 0, 20,
+     0, 0},
+    {"primaryHover", AppButtonVariant::primary, true, Interaction::hover, 0x3D8A5A, 0xFFFFFF, 0, 20,
+     0.08, 2},
+    {"primaryPress", AppButtonVariant::primary, true, Interaction::press, 0x3D8A5A, 0xFFFFFF, 0, 20,
+     0.10, 6},
+    {"primaryFocus", AppButtonVariant::primary, true, Interaction::keyboardFocus, 0x3D8A5A,
+     0xFFFFFF, 0, 20, 0.10, 2},
+    {"primaryDisabled", AppButtonVariant::primary, false, Interaction::rest, 0xE5E4E1, 0x9C9B99, 0,
+     20, 0, 0},
+    {"primaryDisabledHover", AppButtonVariant::primary, false, Interaction::hover, 0xE5E4E1,
+     0x9C9B99, 0, 20, 0, 0},
+    {"secondaryRest", AppButtonVariant::secondary, true, Interaction::rest, 0, 0x6D6C6A, 0xD1D0CD,
+     20, 0, 0},
+    {"secondaryHover", AppButtonVariant::secondary, true, Interaction::hover, 0, 0x6D6C6A, 0xD1D0CD,
+     20, 0.08, 0},
+    {"secondaryPress", AppButtonVariant::secondary, true, Interaction::press, 0, 0x6D6C6A, 0xD1D0CD,
+     20, 0.10, 0},
+    {"secondaryDisabled", AppButtonVariant::secondary, false, Interaction::rest, 0, 0x9C9B99,
+     0xE5E4E1, 20, 0, 0},
+    {"plainRest", AppButtonVariant::plain, true, Interaction::rest, 0, 0x6D6C6A, 0, 16, 0, 0},
+    {"plainHover", AppButtonVariant::plain, true, Interaction::hover, 0, 0x6D6C6A, 0, 16, 0.08, 0},
+    {"plainFocus", AppButtonVariant::plain, true, Interaction::keyboardFocus, 0, 0x6D6C6A, 0, 16,
+     0.10, 0},
+    {"plainDisabled", AppButtonVariant::plain, false, Interaction::rest, 0, 0x9C9B99, 0, 16, 0, 0},
 };
 
 void interact(AppButton& button, Interaction interaction) {
@@ -106,7 +102,7 @@ TEST_P(AppButtonLookTest, DrawsTheVariantsColoursForItsState) {
     AppButton& button = *backdrop.button;
     interact(button, c.interaction);
 
-    const QColor backdropColour = QColor::fromRgb(Palette::background);
+    const QColor backdropColour = QColor::fromRgb(0xF5F4F1);
     const QColor fill = c.fill ? QColor::fromRgb(c.fill) : backdropColour;
     const QColor content = QColor::fromRgb(c.content);
     EXPECT_EQ(button.fillColour(), c.fill ? QColor::fromRgb(c.fill) : QColor(Qt::transparent));
@@ -206,15 +202,22 @@ TEST_F(AppButtonActionTest, IsDisabledExactlyWhileItHasNoAction) {
 
     button.setAction([&] { ++clicks; });
     EXPECT_TRUE(button.isEnabled());
-    EXPECT_EQ(button.fillColour(), QColor::fromRgb(Palette::brand));
+    EXPECT_EQ(button.fillColour(), QColor::fromRgb(0x3D8A5A));
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
 
     button.setAction(nullptr);
     EXPECT_FALSE(button.isEnabled());
-    EXPECT_EQ(button.fillColour(), QColor::fromRgb(Palette::border));
+    EXPECT_EQ(button.fillColour(), QColor::fromRgb(0xE5E4E1));
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(AppButtonActionTest, IsNamedByItsLabelForAssistiveTools) {
+    AppButton button(QStringLiteral("Next"), AppButtonVariant::primary);
+    EXPECT_EQ(accessibleName(&button), QStringLiteral("Next"));
+    button.setLabel(QStringLiteral("Running..."));
+    EXPECT_EQ(accessibleName(&button), QStringLiteral("Running..."));
 }
 
 TEST_F(AppButtonActionTest, LosesItsShadowWhenDisabledWhilePressed) {

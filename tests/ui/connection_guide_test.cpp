@@ -85,6 +85,7 @@ TEST_F(ConnectionGuideTest, StartsWithFiveCollapsedCardsWithTheirTexts) {
         const QStringList cardTexts = shownTexts(*card);
         EXPECT_TRUE(cardTexts.contains(expectedCards[i].title));
         EXPECT_TRUE(cardTexts.contains(expectedCards[i].subtitle));
+        EXPECT_EQ(accessibleName(card), expectedCards[i].title + QStringLiteral(", collapsed"));
     }
 }
 
@@ -95,9 +96,11 @@ TEST_F(ConnectionGuideTest, EachCardShowsItsExactLinesWhenExpandedAndHidesThemAg
         click(card);
         EXPECT_TRUE(card->isExpanded());
         EXPECT_EQ(shownLines(card), expectedCards[i].lines);
+        EXPECT_EQ(accessibleName(card), expectedCards[i].title + QStringLiteral(", expanded"));
         click(card);
         EXPECT_FALSE(card->isExpanded());
         EXPECT_TRUE(shownLines(card).isEmpty());
+        EXPECT_EQ(accessibleName(card), expectedCards[i].title + QStringLiteral(", collapsed"));
     }
 }
 
@@ -118,6 +121,7 @@ TEST_F(ConnectionGuideTest, CardsExpandIndependently) {
 TEST_F(ConnectionGuideTest, ContinueWorksWhateverTheCardsState) {
     AppButton* button = guide->continueButton();
     EXPECT_EQ(button->label(), QStringLiteral("Continue to Device Selection"));
+    EXPECT_EQ(accessibleName(button), QStringLiteral("Continue to Device Selection"));
     EXPECT_EQ(button->variant(), AppButtonVariant::primary);
     EXPECT_EQ(button->trailingIcon(), Icon::forward);
     EXPECT_FALSE(button->leadingIcon().has_value());

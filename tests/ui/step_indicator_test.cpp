@@ -1,7 +1,6 @@
 #include "ui/step_indicator.h"
 
 #include "ui/icon_font.h"
-#include "ui/palette.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -18,8 +17,8 @@ struct StepCase {
 void PrintTo(const StepCase& c, std::ostream* out) { *out << c.name; }
 
 const StepCase stepCases[] = {
-    {"selecting", 0, {Look::current, Look::ahead}, Palette::border},
-    {"provisioning", 1, {Look::done, Look::current}, Palette::brand},
+    {"selecting", 0, {Look::current, Look::ahead}, 0xE5E4E1},
+    {"provisioning", 1, {Look::done, Look::current}, 0x3D8A5A},
 };
 
 struct LookColours {
@@ -32,11 +31,11 @@ struct LookColours {
 LookColours coloursOf(Look look) {
     switch (look) {
         case Look::done:
-            return {Palette::brand, Palette::brand, Palette::onBrand, Palette::textPrimary};
+            return {0x3D8A5A, 0x3D8A5A, 0xFFFFFF, 0x1A1918};
         case Look::current:
-            return {Palette::brand, Palette::brand, Palette::onBrand, Palette::textPrimary};
+            return {0x3D8A5A, 0x3D8A5A, 0xFFFFFF, 0x1A1918};
         case Look::ahead:
-            return {Palette::surface, Palette::border, Palette::textSecondary, Palette::textMuted};
+            return {0xFFFFFF, 0xE5E4E1, 0x6D6C6A, 0x9C9B99};
     }
     return {};
 }
@@ -52,6 +51,7 @@ TEST_P(StepIndicatorTest, DrawsEachStepInItsLook) {
     page.resize(indicator->size());
     const QImage image = render(page);
 
+    bool checkMarkUnchecked = false;
     for (int step = 0; step < 2; ++step) {
         SCOPED_TRACE(step);
         EXPECT_EQ(indicator->look(step), c.looks[step]);
@@ -63,8 +63,9 @@ TEST_P(StepIndicatorTest, DrawsEachStepInItsLook) {
         EXPECT_TRUE(colourNear(image, centre - QPoint(9, 0), QColor::fromRgb(colours.fill)));
         EXPECT_TRUE(
             colourNear(image, {circle.left() + 1, centre.y()}, QColor::fromRgb(colours.ring), 40));
-        const bool checkDrawn = c.looks[step] != Look::done || IconFont::available();
-        if (checkDrawn) {
+        if (c.looks[step] == Look::done && !IconFont::available()) {
+            checkMarkUnchecked = true;
+        } else {
             EXPECT_TRUE(containsColour(image, circle.adjusted(8, 8, -8, -8),
                                        QColor::fromRgb(colours.inside), 40))
                 << "number or check inside the circle";
@@ -82,6 +83,7 @@ TEST_P(StepIndicatorTest, DrawsEachStepInItsLook) {
         << "the connector lines up with the circles, not the labels";
     EXPECT_GT(connector.left(), indicator->circle(0).right());
     EXPECT_LT(connector.right(), indicator->circle(1).left());
+    if (checkMarkUnchecked) GTEST_SKIP() << "icon font not fetched: the check mark was not checked";
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, StepIndicatorTest, ::testing::ValuesIn(stepCases),

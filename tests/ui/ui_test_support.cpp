@@ -1,5 +1,7 @@
 #include "ui_test_support.h"
 
+#include <QAccessible>
+
 #include "ui/theme.h"
 
 void ThemedTest::SetUpTestSuite() { Theme::apply(QStringLiteral(ZENTROVA_ASSET_DIR)); }
@@ -49,4 +51,9 @@ QColor blend(QColor bottom, QColor top, qreal opacity) {
     return ::testing::AssertionFailure()
            << "pixel (" << at.x() << ", " << at.y() << ") is " << actual.name().toStdString()
            << ", expected " << expected.name().toStdString();
+}
+
+QString accessibleName(QObject* object) {
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(object);
+    return interface ? interface->text(QAccessible::Name) : QString();
 }

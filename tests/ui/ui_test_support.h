@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 #include <optional>
 
@@ -32,3 +33,6 @@ QColor blend(QColor bottom, QColor top, qreal opacity);
 
 ::testing::AssertionResult colourNear(const QImage& image, QPoint at, QColor expected,
                                       int tolerance = 3);
+
+// The name screen readers and UI automation read for the object, from its accessible interface.
+QString accessibleName(QObject* object);

@@ -3,8 +3,8 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
-#include "state/app_state.h"
 #include "fake_platform.h"
+#include "state/app_state.h"
 #include "ui/app_button.h"
 #include "ui/cancel_dialog.h"
 #include "ui/connection_guide_screen.h"
@@ -70,6 +70,14 @@ TEST_F(WizardNavigationTest, StartsOnTheGuideAsTheOnlyPage) {
     EXPECT_EQ(guide()->findChild<StepIndicator*>(), nullptr) << "the guide has no step indicator";
 }
 
+TEST_F(WizardNavigationTest, HeaderNamesTheProductAndItsVersion) {
+    QStringList texts;
+    for (QLabel* label : guide()->findChild<WizardHeader*>()->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_EQ(texts, QStringList({QStringLiteral("ZENTROVA MDM"), QStringLiteral("v1.0.4"),
+                                  QStringLiteral("Device Setup Wizard")}));
+}
+
 TEST_F(WizardNavigationTest, ContinuePushesTheSelectionScreenWithItsFrame) {
     DeviceSelectionScreen* selection = openSelection();
     ASSERT_NE(selection, nullptr);
@@ -83,6 +91,8 @@ TEST_F(WizardNavigationTest, ContinuePushesTheSelectionScreenWithItsFrame) {
     AppButton* cancel = selection->cancelButton();
     AppButton* next = selection->nextButton();
     EXPECT_EQ(cancel->label(), QStringLiteral("Cancel"));
+    EXPECT_EQ(accessibleName(cancel), QStringLiteral("Cancel"));
+    EXPECT_EQ(accessibleName(next), QStringLiteral("Next"));
     EXPECT_EQ(cancel->variant(), AppButtonVariant::secondary);
     EXPECT_TRUE(cancel->isEnabled());
     EXPECT_EQ(next->label(), QStringLiteral("Next"));
@@ -106,6 +116,8 @@ TEST_F(WizardNavigationTest, CancelDialogAsksWithTwoActionsInOrder) {
                            QStringLiteral("Are you sure you want to cancel the device setup?")}));
     EXPECT_EQ(dialog->continueButton()->text(), QStringLiteral("Continue Setup"));
     EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(accessibleName(dialog->continueButton()), QStringLiteral("Continue Setup"));
+    EXPECT_EQ(accessibleName(dialog->cancelButton()), QStringLiteral("Cancel"));
     EXPECT_LT(dialog->continueButton()->x(), dialog->cancelButton()->x());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QThread>
 
 // Xlib's macros (Status, None, Bool) break Qt headers included after them.
 #include <X11/Xatom.h>
@@ -10,11 +11,12 @@
 #include <sys/select.h>
 
 XvfbServer::XvfbServer() {
-    // -displayfd picks a free display and writes its number on the given descriptor.
+    // -displayfd picks a free display and writes its number on the given descriptor;
+    // -noreset keeps the server accepting clients when its last client leaves.
     m_process.start(QStringLiteral("Xvfb"),
-                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                     QStringLiteral("1920x1080x24")});
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                     QStringLiteral("0"), QStringLiteral("1920x1080x24")});
     if (!m_process.waitForStarted(5000)) return;
     QByteArray number;
     const QDeadlineTimer deadline(10000);
@@ -23,8 +25,17 @@ XvfbServer::XvfbServer() {
         m_process.waitForReadyRead(int(deadline.remainingTime()));
         number += m_process.readAllStandardOutput();
     }
-    if (number.contains('\n'))
-        m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    if (!number.contains('\n')) return;
+    // The number can come before the server accepts clients; it is ready once one connects.
+    const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        if (Display* client = XOpenDisplay(display.toLatin1().constData())) {
+            XCloseDisplay(client);
+            m_display = display;
+            return;
+        }
+        QThread::msleep(20);
+    }
 }
 
 XvfbServer::~XvfbServer() {
@@ -151,6 +162,16 @@ QImage X11Observer::capture(const Window& window) {
     }
     XDestroyImage(image);
     return result;
+}
+
+std::optional<quint32> X11Observer::screenPixel(QPoint at) {
+    Display* display = m_connection->display;
+    XImage* image =
+        XGetImage(display, DefaultRootWindow(display), at.x(), at.y(), 1, 1, AllPlanes, ZPixmap);
+    if (!image) return std::nullopt;
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return quint32(pixel & 0xFFFFFF);  // a 24-bit TrueColor screen
 }
 
 std::optional<QString> X11Observer::selectionText(const char* name,

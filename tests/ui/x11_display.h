@@ -51,6 +51,8 @@ public:
     void requestClose(const Window& window);
     // What the window shows now, as the X server holds it.
     QImage capture(const Window& window);
+    // The colour the screen shows at `at` now (0xRRGGBB), read back from the server.
+    std::optional<quint32> screenPixel(QPoint at);
     // The text of the X selection `name` ("CLIPBOARD", "PRIMARY"), asked of its owner as a
     // pasting program would; nothing when nobody owns it or the owner does not answer in time.
     std::optional<QString> selectionText(const char* name, std::chrono::milliseconds limit);
