@@ -40,13 +40,19 @@ protected:
 
     static QStringList onDevice(QStringList args) { return QStringList{"-s", serial} + args; }
 
-    // Every command given to one device, in order.
-    QList<QStringList> deviceCommands() const {
+    // Every command given to one device, in order, one line each.
+    std::string deviceCommands() const {
         QList<QStringList> commands;
         for (const QStringList& args : adb.invocations()) {
             if (args.value(0) == QStringLiteral("-s")) commands.append(args);
         }
-        return commands;
+        return lines(commands);
+    }
+
+    static std::string lines(const QList<QStringList>& commands) {
+        QString text;
+        for (const QStringList& args : commands) text += args.join(u' ') + u'\n';
+        return text.toStdString();
     }
 
     QList<QStringList> sequence() const {
@@ -78,6 +84,18 @@ protected:
             QTest::qWait(100);
         }
         return std::nullopt;
+    }
+
+    // A result card in `tint` once it shows: it spans the body's width, unlike the step tiles
+    // of the same tint, so it is looked for down the window's middle first.
+    std::optional<QRect> waitForCard(QColor tint) {
+        const QSize size = window->geometry.size();
+        const auto middle = waitForColour(tint, QRect(size.width() / 2 - 1, 0, 3, size.height()));
+        if (!middle) return std::nullopt;
+        const auto across =
+            boundsOfColour(screen(), QRect(0, middle->top() + 4, size.width(), 1), tint, 2);
+        if (!across) return std::nullopt;
+        return QRect(across->left(), middle->top(), across->width(), middle->height());
     }
 
     void clickAt(QPoint inWindow, int count = 1) { click(*window, inWindow, count); }
@@ -140,9 +158,9 @@ TEST_F(WizardRunTest, ProvisionsTheClickedDeviceAndCopiesItsImei) {
     waitForWindowAndLeaveTheGuide();
     selectTheDeviceAndGoOn();
     if (IsSkipped() || HasFatalFailure()) return;
-    const auto card = waitForColour(successTint);
+    const auto card = waitForCard(successTint);
     ASSERT_TRUE(card.has_value()) << "no success card";
-    EXPECT_EQ(deviceCommands(), sequence());
+    EXPECT_EQ(deviceCommands(), lines(sequence()));
     for (const QStringList& args : adb.invocations()) {
         if (args.value(0) != QStringLiteral("-s")) {
             EXPECT_TRUE(args == QStringList{"devices"} || args == QStringList{"version"})
@@ -164,9 +182,9 @@ TEST_F(WizardRunTest, ShowsTheDevicesRefusalAndRetryRunsTheSequenceAgain) {
     waitForWindowAndLeaveTheGuide();
     selectTheDeviceAndGoOn();
     if (IsSkipped() || HasFatalFailure()) return;
-    const auto card = waitForColour(failureTint);
+    const auto card = waitForCard(failureTint);
     ASSERT_TRUE(card.has_value()) << "no failure card";
-    EXPECT_EQ(deviceCommands(), sequence().mid(0, 4));
+    EXPECT_EQ(deviceCommands(), lines(sequence().mid(0, 4)));
 
     // The error text is selectable: three clicks select it all, as the X primary selection.
     const QImage image = screen();
@@ -179,8 +197,8 @@ TEST_F(WizardRunTest, ShowsTheDevicesRefusalAndRetryRunsTheSequenceAgain) {
 
     succeedSettingDeviceOwner();
     ASSERT_TRUE(clickPrimaryButton(true)) << "Retry";
-    ASSERT_TRUE(waitForColour(successTint).has_value()) << "Retry did not end in success";
-    EXPECT_EQ(deviceCommands(), sequence().mid(0, 4) + sequence());
+    ASSERT_TRUE(waitForCard(successTint).has_value()) << "Retry did not end in success";
+    EXPECT_EQ(deviceCommands(), lines(sequence().mid(0, 4) + sequence()));
 }
 
 }  // namespace
