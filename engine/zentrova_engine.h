@@ -8,6 +8,10 @@
 #ifndef ZENTROVA_ENGINE_H
 #define ZENTROVA_ENGINE_H
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -55,7 +59,7 @@ ZENTROVA_ENGINE_API void ZentrovaEngineSetNextFrameCallback(ZentrovaEngine* engi
                                                             void* user_data);
 
 /* Loads the application module and builds its content in a view of the given size (logical
- * pixels). Ownership of `engine` passes to the controller, also on failure. Returns NULL, with
+ * pixels; physical pixels on Windows). Ownership of `engine` passes to the controller, also on failure. Returns NULL, with
  * a line on standard error, when the module cannot be loaded or its entry fails. */
 ZENTROVA_ENGINE_API ZentrovaViewController* ZentrovaViewControllerCreate(int width, int height,
                                                                          ZentrovaEngine* engine);
@@ -76,6 +80,44 @@ ZENTROVA_ENGINE_API void ZentrovaViewShow(ZentrovaView* view);
 
 /* Runs the event loop until the view's window is closed. Returns the loop's exit code. */
 ZENTROVA_ENGINE_API int ZentrovaViewRunUntilClosed(ZentrovaView* view);
+
+#if defined(_WIN32)
+/* The Windows side: the host owns the top-level window and its message loop; the view is a child
+ * window it embeds. Sizes are physical pixels. */
+
+typedef struct ZentrovaPluginRegistrar ZentrovaPluginRegistrar;
+
+/* The engine the controller owns. */
+ZENTROVA_ENGINE_API ZentrovaEngine* ZentrovaViewControllerGetEngine(
+    ZentrovaViewController* controller);
+
+/* The view's window, to be made a child of the host's window. */
+ZENTROVA_ENGINE_API HWND ZentrovaViewGetHwnd(ZentrovaView* view);
+
+/* The registrar a native plug-in registers itself with, by the plug-in's name. */
+ZENTROVA_ENGINE_API ZentrovaPluginRegistrar* ZentrovaEngineGetRegistrarForPlugin(
+    ZentrovaEngine* engine, const char* plugin_name);
+
+/* The URL opener plug-in: links open in the system's browser. */
+#define ZENTROVA_URL_OPENER_PLUGIN_NAME "UrlOpenerPlugin"
+ZENTROVA_ENGINE_API void ZentrovaUrlOpenerPluginRegisterWithRegistrar(
+    ZentrovaPluginRegistrar* registrar);
+
+/* Offers a message of the host's top-level window to the engine and its plug-ins. Returns
+ * nonzero, with the answer in `result`, when one of them handled it. */
+ZENTROVA_ENGINE_API int ZentrovaViewControllerHandleTopLevelWindowProc(
+    ZentrovaViewController* controller, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+    LRESULT* result);
+
+/* Picks up fonts installed or removed since the engine started. */
+ZENTROVA_ENGINE_API void ZentrovaEngineReloadSystemFonts(ZentrovaEngine* engine);
+
+/* Dots per inch of a monitor (96 = 100 %). */
+ZENTROVA_ENGINE_API UINT ZentrovaDesktopGetDpiForMonitor(HMONITOR monitor);
+
+/* Points the library's own output at the standard streams after the host reopened them. */
+ZENTROVA_ENGINE_API void ZentrovaDesktopResyncOutputStreams(void);
+#endif
 
 #ifdef __cplusplus
 }

@@ -35,4 +35,6 @@ public:
     virtual QString supportFolder() const = 0;
     // Nothing when the platform has no usable temporary folder.
     virtual std::optional<QString> temporaryFolder() const = 0;
+    // The program's own version number, such as "1.0.4".
+    virtual QString programVersion() const = 0;
 };

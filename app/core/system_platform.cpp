@@ -61,3 +61,8 @@ std::optional<QString> SystemPlatform::temporaryFolder() const {
     if (path.isEmpty() || !QFileInfo(path).isDir()) return std::nullopt;
     return path;
 }
+
+QString SystemPlatform::programVersion() const {
+    // The build stamps the project's version in; it is the one the version resource carries.
+    return QStringLiteral(ZENTROVA_PROGRAM_VERSION);
+}

@@ -12,4 +12,5 @@ public:
     QCoro::Task<ProgramOutput> runProgram(QString program, QStringList args) override;
     QString supportFolder() const override;
     std::optional<QString> temporaryFolder() const override;
+    QString programVersion() const override;
 };

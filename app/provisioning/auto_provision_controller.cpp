@@ -1,5 +1,7 @@
 #include "provisioning/auto_provision_controller.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -28,50 +30,61 @@ void writeFlushed(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
+// One run of start: its device, the step it has reached and how long it has taken.
+struct AutoProvisionController::Run {
+    explicit Run(QString serial) : serial(std::move(serial)) { clock.start(); }
+
+    QString serial;
+    AutoProvisionStep step = AutoProvisionStep::idle;
+    QElapsedTimer clock;
+};
+
 AutoProvisionController::AutoProvisionController(AdbService& service, Platform& platform,
                                                  AssetBundle& assets, QObject* parent)
     : QObject(parent),
       m_service(service),
       m_platform(platform),
       m_assets(assets),
-      m_state(AutoProvisionState::initial()) {}
+      m_state(AutoProvisionState::initial()),
+      m_record(platform) {}
 
 QCoro::Task<> AutoProvisionController::start(QString serial) {
     // Nothing cancels a run, so it may outlast the controller: after every wait it checks
     // that the controller still exists before it touches it.
     const QPointer<AutoProvisionController> alive(this);
+    Run run(serial);
     try {
-        publishStep(AutoProvisionStep::extractingApk, serial);
+        publishStep(run, AutoProvisionStep::extractingApk);
         const QString apkPath = co_await extractBundledApk();
         if (!alive) co_return;
 
-        publishStep(AutoProvisionStep::installingApk, serial);
+        publishStep(run, AutoProvisionStep::installingApk);
         const InstallResult installed = co_await m_service.installApk(serial, apkPath);
         if (!alive) co_return;
         if (!installed.success) {
-            fail(serial, installed.error.value_or(QStringLiteral("APK installation failed")));
+            fail(run, installed.error.value_or(QStringLiteral("APK installation failed")));
             co_return;
         }
 
-        publishStep(AutoProvisionStep::settingDeviceOwner, serial);
+        publishStep(run, AutoProvisionStep::settingDeviceOwner);
         const AdminResult owner = co_await m_service.setDeviceOwner(serial);
         if (!alive) co_return;
         if (!owner.success) {
-            fail(serial, owner.error.value_or(QStringLiteral("Failed to set device owner")));
+            fail(run, owner.error.value_or(QStringLiteral("Failed to set device owner")));
             co_return;
         }
         const std::optional<QString> imei = co_await readImei(serial);
         if (!alive) co_return;
 
-        publishStep(AutoProvisionStep::rebooting, serial);
+        publishStep(run, AutoProvisionStep::rebooting);
         co_await m_service.executeShell(serial, developerSettingsOff);
         if (!alive) co_return;
         co_await m_service.rebootDevice(serial);
         if (!alive) co_return;
 
-        publishStep(AutoProvisionStep::success, serial, imei);
+        succeed(run, imei);
     } catch (const std::exception& error) {
-        if (alive) fail(serial, errorText(error));
+        if (alive) fail(run, errorText(error));
     }
 }
 
@@ -112,15 +125,28 @@ void AutoProvisionController::publish(std::shared_ptr<const AutoProvisionState> 
     emit stateChanged();
 }
 
-void AutoProvisionController::publishStep(AutoProvisionStep step, const QString& serial,
-                                          std::optional<QString> imei) {
+void AutoProvisionController::publishStep(Run& run, AutoProvisionStep step) {
+    run.step = step;
     publish(std::make_shared<const AutoProvisionState>(
-        AutoProvisionState{step, serial, std::move(imei), std::nullopt}));
+        AutoProvisionState{step, run.serial, std::nullopt, std::nullopt}));
 }
 
-void AutoProvisionController::fail(const QString& serial, const QString& error) {
-    publish(std::make_shared<const AutoProvisionState>(
-        AutoProvisionState{AutoProvisionStep::error, serial, std::nullopt, error}));
+void AutoProvisionController::succeed(const Run& run, std::optional<QString> imei) {
+    finish(run, AutoProvisionState{AutoProvisionStep::success, run.serial, std::move(imei),
+                                   std::nullopt});
+}
+
+void AutoProvisionController::fail(const Run& run, const QString& error) {
+    finish(run, AutoProvisionState{AutoProvisionStep::error, run.serial, std::nullopt, error});
+}
+
+void AutoProvisionController::finish(const Run& run, AutoProvisionState state) {
+    const bool failed = state.step == AutoProvisionStep::error;
+    state.recorded = m_record.append(FinishedRun{
+        QDateTime::currentDateTimeUtc(), run.serial, state.imei,
+        failed ? std::optional(run.step) : std::nullopt, state.error.value_or(QString()),
+        std::chrono::milliseconds(run.clock.elapsed())});
+    publish(std::make_shared<const AutoProvisionState>(std::move(state)));
 }
 
 QCoro::Task<std::optional<QString>> AutoProvisionController::readImei(QString serial) {

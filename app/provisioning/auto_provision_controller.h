@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "provisioning/auto_provision_state.h"
+#include "provisioning/provisioning_record.h"
 
 class AdbService;
 class AssetBundle;
@@ -37,19 +38,27 @@ public:
     // The first 15 digits found in the quoted columns of a parcel dump, or nothing.
     static std::optional<QString> parseImei(const QString& dump);
 
+    // Where every finished run leaves its row.
+    const ProvisioningRecord& record() const { return m_record; }
+
 signals:
     // A different state instance was published.
     void stateChanged();
 
 private:
+    struct Run;
+
     void publish(std::shared_ptr<const AutoProvisionState> state);
-    void publishStep(AutoProvisionStep step, const QString& serial,
-                     std::optional<QString> imei = std::nullopt);
-    void fail(const QString& serial, const QString& error);
+    void publishStep(Run& run, AutoProvisionStep step);
+    void succeed(const Run& run, std::optional<QString> imei);
+    void fail(const Run& run, const QString& error);
+    // Records the run, then publishes its final state: the row is on disk before it shows.
+    void finish(const Run& run, AutoProvisionState state);
     QCoro::Task<std::optional<QString>> readImei(QString serial);
 
     AdbService& m_service;
     Platform& m_platform;
     AssetBundle& m_assets;
     std::shared_ptr<const AutoProvisionState> m_state;
+    ProvisioningRecord m_record;
 };

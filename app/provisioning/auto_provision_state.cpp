@@ -2,27 +2,28 @@
 
 #include "provisioning/record_text.h"
 
+QString stepName(AutoProvisionStep step) {
+    switch (step) {
+        case AutoProvisionStep::idle:
+            return QStringLiteral("idle");
+        case AutoProvisionStep::extractingApk:
+            return QStringLiteral("extractingApk");
+        case AutoProvisionStep::installingApk:
+            return QStringLiteral("installingApk");
+        case AutoProvisionStep::settingDeviceOwner:
+            return QStringLiteral("settingDeviceOwner");
+        case AutoProvisionStep::rebooting:
+            return QStringLiteral("rebooting");
+        case AutoProvisionStep::success:
+            return QStringLiteral("success");
+        case AutoProvisionStep::error:
+            return QStringLiteral("error");
+    }
+    return QString();
+}
+
 QString toString(AutoProvisionStep step) {
-    const auto name = [step] {
-        switch (step) {
-            case AutoProvisionStep::idle:
-                return QStringLiteral("idle");
-            case AutoProvisionStep::extractingApk:
-                return QStringLiteral("extractingApk");
-            case AutoProvisionStep::installingApk:
-                return QStringLiteral("installingApk");
-            case AutoProvisionStep::settingDeviceOwner:
-                return QStringLiteral("settingDeviceOwner");
-            case AutoProvisionStep::rebooting:
-                return QStringLiteral("rebooting");
-            case AutoProvisionStep::success:
-                return QStringLiteral("success");
-            case AutoProvisionStep::error:
-                return QStringLiteral("error");
-        }
-        return QString();
-    };
-    return QStringLiteral("AutoProvisionStep.") + name();
+    return QStringLiteral("AutoProvisionStep.") + stepName(step);
 }
 
 std::shared_ptr<const AutoProvisionState> AutoProvisionState::initial() {

@@ -15,6 +15,8 @@ enum class AutoProvisionStep {
     error,
 };
 
+// The value's own name, such as "installingApk".
+QString stepName(AutoProvisionStep step);
 QString toString(AutoProvisionStep step);
 
 // One published moment of a provisioning run. Immutable: every change is a new record.
@@ -23,6 +25,8 @@ struct AutoProvisionState {
     std::optional<QString> serial;
     std::optional<QString> imei;
     std::optional<QString> error;
+    // Set only in a final state whose row reached the provisioning record.
+    bool recorded = false;
 
     // The one shared idle instance: the first state, and what reset and retry go back to.
     static std::shared_ptr<const AutoProvisionState> initial();

@@ -20,6 +20,7 @@ public:
     std::function<ProgramOutput(const QString& program, const QStringList& args)> programs;
     std::optional<QString> support;  // nothing: the support folder cannot be obtained
     std::optional<QString> temp;
+    QString version = QStringLiteral("9.8.7");
 
     // What the code under test asked, in order.
     mutable QStringList existenceChecks;
@@ -32,6 +33,7 @@ public:
     QCoro::Task<ProgramOutput> runProgram(QString program, QStringList args) override;
     QString supportFolder() const override;
     std::optional<QString> temporaryFolder() const override { return temp; }
+    QString programVersion() const override { return version; }
 
 private:
     SystemPlatform m_system;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A CSV file that only ever grows, written so that spreadsheet programs open it as it is:
+// RFC 4180 quoting, CRLF line ends, UTF-8 with a byte-order mark, and no field that a
+// spreadsheet would run as a formula.
+class CsvAppendFile {
+public:
+    CsvAppendFile(QString path, QStringList header);
+
+    // Appends the rows with one write and syncs them to disk; a new or empty file gets the
+    // byte-order mark and the header first. A last row cut short by an earlier crash is closed
+    // first, so the new rows start on a line of their own. Raises AppError when the rows cannot
+    // be written.
+    void append(const QList<QStringList>& rows) const;
+
+    const QString& path() const { return m_path; }
+
+    // One record, CRLF-terminated, UTF-8 encoded.
+    static QByteArray formatRow(const QStringList& fields);
+    // A field that starts like a formula (=, +, -, @, tab or CR) gets a leading apostrophe so
+    // that it shows as text; then it is quoted when it holds a comma, a quote or a line break.
+    static QString formatField(const QString& field);
+
+private:
+    QByteArray repairOfCutRecord() const;
+
+    QString m_path;
+    QStringList m_header;
+};

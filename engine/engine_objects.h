@@ -1,0 +1,109 @@
+// The engine library's objects behind its C handles, shared by the platform sides.
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QString>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zentrova_engine.h"
+
+inline void reportFailure(const QString& text) {
+    std::fprintf(stderr, "zentrova_engine: %s\n", qUtf8Printable(text));
+    std::fflush(stderr);
+}
+
+#if defined(_WIN32)
+struct ZentrovaPluginRegistrar {
+    std::string pluginName;
+};
+#endif
+
+struct ZentrovaEngine {
+    explicit ZentrovaEngine(const ZentrovaEngineProperties& properties)
+        : assetsPath(properties.assets_path ? properties.assets_path : ""),
+          modulePath(properties.module_path ? properties.module_path : "") {
+        for (int i = 0; i < properties.entrypoint_argc; ++i) {
+            const char* argument = properties.entrypoint_argv[i];
+            entryArguments.emplace_back(argument ? argument : "");
+        }
+        application = std::make_unique<QApplication>(qtArgc, qtArgv);
+    }
+
+    // Relative paths name places beside the program file, whatever the current directory.
+    QString resolve(const std::string& path) const {
+        return QDir(QCoreApplication::applicationDirPath())
+            .absoluteFilePath(QDir::fromNativeSeparators(QString::fromStdString(path)));
+    }
+
+    void frameProduced() {
+        if (!nextFrame) return;
+        // Runs once: a callback that sets a new one is not cleared by this call.
+        const ZentrovaFrameCallback callback = std::exchange(nextFrame, nullptr);
+        callback(std::exchange(nextFrameData, nullptr));
+    }
+
+    std::string assetsPath;
+    std::string modulePath;
+    std::vector<std::string> entryArguments;
+    ZentrovaFrameCallback nextFrame = nullptr;
+    void* nextFrameData = nullptr;
+
+    // Qt reads the program name only; the entry arguments belong to the module.
+    char programName[17] = "zentrova_connect";
+    char* qtArgv[2] = {programName, nullptr};
+    int qtArgc = 1;
+    std::unique_ptr<QApplication> application;
+#if defined(_WIN32)
+    std::vector<std::unique_ptr<ZentrovaPluginRegistrar>> registrars;
+#endif
+};
+
+// The view's window. Its first painted frame, or the frame forced while it is hidden, is
+// reported to the engine.
+class EngineView final : public QWidget {
+public:
+    EngineView(QWidget* content, ZentrovaEngine& engine) : m_engine(engine) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        setWindowTitle(content->windowTitle());
+    }
+
+    void renderHidden() {
+        // Rendering polishes and lays out the whole tree and draws every widget once, so that
+        // showing the window afterwards paints at once.
+        grab();
+        m_engine.frameProduced();
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        const bool handled = QWidget::event(event);
+        if (event->type() == QEvent::Paint) {
+            // Children paint in the same pass; report once it is over.
+            QTimer::singleShot(0, this, [this] { m_engine.frameProduced(); });
+        }
+        return handled;
+    }
+
+private:
+    ZentrovaEngine& m_engine;
+};
+
+struct ZentrovaView {
+    std::unique_ptr<EngineView> window;
+};
+
+struct ZentrovaViewController {
+    std::unique_ptr<ZentrovaEngine> engine;
+    ZentrovaView view;
+};

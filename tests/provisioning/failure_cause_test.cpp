@@ -1,0 +1,109 @@
+// Plain-language causes: every real failure text of the fixture maps to its kind and a fix in
+// the words of the bench; unrelated texts map to nothing.
+#include "provisioning/failure_cause.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+
+namespace {
+
+struct FixtureText {
+    QString category;
+    QString origin;
+    QString text;
+};
+
+// Reads the fixture's blocks: "=== <category>", "origin: ...", then the text.
+QList<FixtureText> fixtureTexts() {
+    QFile file(QStringLiteral(PROVISIONING_FIXTURES_DIR "/failure_texts.txt"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QList<FixtureText> texts;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.startsWith(QLatin1String("=== "))) {
+            texts.append({line.mid(4).trimmed(), QString(), QString()});
+        } else if (!texts.isEmpty() && texts.last().origin.isEmpty() &&
+                   line.startsWith(QLatin1String("origin: "))) {
+            texts.last().origin = line.mid(8);
+        } else if (!texts.isEmpty()) {
+            texts.last().text += line + u'\n';
+        }
+    }
+    return texts;
+}
+
+struct Expectation {
+    FailureCategory category;
+    // Words the fix must contain, taken from what the technician has to do.
+    QStringList fixWords;
+};
+
+const QMap<QString, Expectation>& expectations() {
+    static const QMap<QString, Expectation> all{
+        {"accountsOnDevice", {FailureCategory::accountsOnDevice, {"account", "factory reset"}}},
+        {"severalUsers", {FailureCategory::severalUsers, {"user", "factory reset"}}},
+        {"ownerAlreadySet", {FailureCategory::ownerAlreadySet, {"owner", "factory reset"}}},
+        {"alreadyProvisioned", {FailureCategory::alreadyProvisioned, {"setup", "factory reset"}}},
+        {"vendorSecurity",
+         {FailureCategory::vendorSecurity,
+          {"USB debugging (Security settings)", "Install via USB", "permission monitoring"}}},
+        {"signatureMismatch", {FailureCategory::signatureMismatch, {"another key", "Uninstall"}}},
+        {"versionDowngrade", {FailureCategory::versionDowngrade, {"newer", "Uninstall"}}},
+        {"unsignedAgent", {FailureCategory::unsignedAgent, {"not signed"}}},
+        {"noMatchingAbi", {FailureCategory::noMatchingAbi, {"processor"}}},
+        {"sdkTooOld", {FailureCategory::sdkTooOld, {"Android version"}}},
+        {"testOnlyAgent", {FailureCategory::testOnlyAgent, {"test-only"}}},
+        {"notAnApk", {FailureCategory::notAnApk, {"not an Android app"}}},
+        {"deviceDisconnected",
+         {FailureCategory::deviceDisconnected, {"Reconnect", "Allow USB debugging"}}},
+        {"timedOut", {FailureCategory::timedOut, {"did not answer in time"}}},
+        {"agentMissing", {FailureCategory::agentMissing, {"agent", "installed"}}},
+    };
+    return all;
+}
+
+TEST(FailureCause, EveryRealTextMapsToItsCause) {
+    const QList<FixtureText> texts = fixtureTexts();
+    ASSERT_GE(texts.size(), expectations().size());
+    QSet<QString> covered;
+    for (const FixtureText& fixture : texts) {
+        SCOPED_TRACE(fixture.category.toStdString() + " from " + fixture.origin.toStdString());
+        ASSERT_FALSE(fixture.origin.isEmpty());
+        ASSERT_TRUE(expectations().contains(fixture.category));
+        const Expectation& expected = expectations()[fixture.category];
+        const std::optional<FailureCause> cause = explainFailure(fixture.text);
+        ASSERT_TRUE(cause.has_value()) << fixture.text.toStdString();
+        EXPECT_EQ(cause->category, expected.category);
+        for (const QString& word : expected.fixWords)
+            EXPECT_TRUE(cause->explanation.contains(word, Qt::CaseInsensitive))
+                << cause->explanation.toStdString() << " lacks " << word.toStdString();
+        const qsizetype sentences = cause->explanation.count(QRegularExpression("[.!?](\\s|$)"));
+        EXPECT_GE(sentences, 1);
+        EXPECT_LE(sentences, 2) << cause->explanation.toStdString();
+        covered.insert(fixture.category);
+    }
+    EXPECT_EQ(covered.size(), expectations().size()) << "a category has no real text";
+}
+
+class UnrelatedText : public testing::TestWithParam<const char*> {};
+
+TEST_P(UnrelatedText, GivesNothing) {
+    EXPECT_EQ(explainFailure(QString::fromUtf8(GetParam())), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, UnrelatedText,
+    testing::Values(
+        "", "Success", "Unknown error", "Performing Streamed Install\nSuccess", "Invalid APK path",
+        "Unable to get temporary directory",
+        "java.lang.NullPointerException: Attempt to invoke virtual method on a null "
+        "object reference",
+        "cmd: Failure calling service settings: Broken pipe (32)",
+        "Error: java.lang.SecurityException: Permission Denial: not allowed to send "
+        "broadcast android.intent.action.BOOT_COMPLETED",
+        "adb: failed to install ZENTROVA.apk: Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]",
+        "/system/bin/sh: dpm: inaccessible or not found"));
+
+}  // namespace

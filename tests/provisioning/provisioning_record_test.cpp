@@ -1,0 +1,217 @@
+// The provisioning record read back as a spreadsheet would: field for field, with the header,
+// the byte-order mark, the formula guard; an unwritable folder changes nothing but the log;
+// the controller writes the row before it shows the final state.
+#include "provisioning/provisioning_record.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include "controller_rig.h"
+#include "fake_adb_client.h"
+#include "memory_log_sink.h"
+#include "strict_csv_reader.h"
+#include "wait_for.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Step = AutoProvisionStep;
+
+const QStringList header{"Time (UTC)", "Version",     "Serial", "IMEI",
+                         "Outcome",    "Failed step", "Error",  "Duration (s)"};
+
+QDateTime utc(int hour, int minute, int second) {
+    return QDateTime(QDate(2026, 12, 16), QTime(hour, minute, second), Qt::UTC);
+}
+
+// The file's records after its byte-order mark, read strictly; nothing when the mark is
+// missing or the file is not valid CSV.
+std::optional<QList<QStringList>> readRecord(const QString& folder) {
+    QFile file(folder + "/provisioning-record.csv");
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (!bytes.startsWith("\xEF\xBB\xBF")) return std::nullopt;
+    return readStrictCsv(QString::fromUtf8(bytes.mid(3)));
+}
+
+struct RowCase {
+    FinishedRun run;
+    QStringList row;
+};
+
+TEST(ProvisioningRecord, TableOfRunsReadsBackFieldForField) {
+    const QList<RowCase> cases{
+        {{utc(3, 4, 5), "R58M123", QStringLiteral("354543277454868"), std::nullopt, "", 61500ms},
+         {"2026-12-16T03:04:05Z", "9.8.7", "R58M123", "354543277454868", "success", "", "", "61"}},
+        {{utc(3, 10, 0), "emulator-5554", std::nullopt, std::nullopt, "", 42000ms},
+         {"2026-12-16T03:10:00Z", "9.8.7", "emulator-5554", "", "success", "", "", "42"}},
+        {{utc(4, 0, 0), "S1", std::nullopt, Step::extractingApk,
+          "Unable to get temporary directory", 300ms},
+         {"2026-12-16T04:00:00Z", "9.8.7", "S1", "", "error", "extractingApk",
+          "Unable to get temporary directory", "0"}},
+        {{utc(4, 1, 0), "S2", std::nullopt, Step::installingApk,
+          "adb: failed to install a.apk: Failure [INSTALL_FAILED_VERSION_DOWNGRADE]", 9999ms},
+         {"2026-12-16T04:01:00Z", "9.8.7", "S2", "", "error", "installingApk",
+          "adb: failed to install a.apk: Failure [INSTALL_FAILED_VERSION_DOWNGRADE]", "9"}},
+        {{utc(4, 2, 0), "S3", std::nullopt, Step::settingDeviceOwner,
+          "Exception occurred while executing 'set-device-owner':\n"
+          "java.lang.IllegalStateException: Not allowed to set the device owner because there are "
+          "already some accounts on the device.\r\n\tat \"x\", line 2",
+          20000ms},
+         {"2026-12-16T04:02:00Z", "9.8.7", "S3", "", "error", "settingDeviceOwner",
+          "Exception occurred while executing 'set-device-owner':\n"
+          "java.lang.IllegalStateException: Not allowed to set the device owner because there are "
+          "already some accounts on the device.\r\n\tat \"x\", line 2",
+          "20"}},
+        {{utc(4, 3, 0), "S4", std::nullopt, Step::rebooting, "=HYPERLINK(\"http://x\",\"click\")",
+          5000ms},
+         {"2026-12-16T04:03:00Z", "9.8.7", "S4", "", "error", "rebooting",
+          "'=HYPERLINK(\"http://x\",\"click\")", "5"}},
+        // A local time with an offset is written as the same moment in UTC.
+        {{QDateTime(QDate(2026, 12, 16), QTime(6, 30, 0), QTimeZone(2 * 3600)), "S5", std::nullopt,
+          std::nullopt, "", 1000ms},
+         {"2026-12-16T04:30:00Z", "9.8.7", "S5", "", "success", "", "", "1"}},
+    };
+    QTemporaryDir support;
+    FakePlatform platform;
+    platform.support = support.path();
+    ProvisioningRecord record(platform);
+    QList<QStringList> expected{header};
+    for (const RowCase& c : cases) {
+        EXPECT_TRUE(record.append(c.run));
+        expected.append(c.row);
+    }
+    const auto read = readRecord(support.path());
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) EXPECT_EQ((*read)[i], expected[i]) << i;
+    EXPECT_EQ(record.folder(), support.path());
+}
+
+TEST(ProvisioningRecord, UnwritableFolderIsLoggedAndTheRowIsWrittenLater) {
+    QTemporaryDir support;
+    QFile blocker(support.filePath("not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    FakePlatform platform;
+    platform.support = blocker.fileName();  // a file where the folder should be
+    ProvisioningRecord record(platform);
+    CapturedLog log;
+
+    const FinishedRun first{utc(5, 0, 0), "S1", std::nullopt, std::nullopt, "", 1000ms};
+    EXPECT_FALSE(record.append(first));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].startsWith("ProvisioningRecord.append failed: "));
+
+    platform.support = support.path();
+    EXPECT_TRUE(record.append({utc(5, 1, 0), "S2", std::nullopt, std::nullopt, "", 2000ms}));
+    const auto read = readRecord(support.path());
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->size(), 3);
+    EXPECT_EQ((*read)[1][2], "S1");
+    EXPECT_EQ((*read)[2][2], "S2");
+}
+
+// A device that accepts everything; the test changes single answers.
+std::unique_ptr<FakeAdbClient> cooperativeDevice() {
+    auto client = std::make_unique<FakeAdbClient>();
+    client->shell = [](const QString&, const QString& command) {
+        if (command.startsWith(QLatin1String("pm path"))) return ShellResult{"package:/x", "", 0};
+        return ShellResult{"no owners", "", 0};
+    };
+    return client;
+}
+
+struct ControllerCase {
+    const char* name;
+    std::function<void(FakeAdbClient&)> arrange;
+    bool writableSupport;
+    Step finalStep;
+    QString failedStep;
+    QString error;
+};
+
+void PrintTo(const ControllerCase& c, std::ostream* os) { *os << c.name; }
+
+class ControllerRecord : public testing::TestWithParam<ControllerCase> {};
+
+TEST_P(ControllerRecord, RowIsOnDiskBeforeTheFinalStateShows) {
+    const ControllerCase& c = GetParam();
+    auto client = cooperativeDevice();
+    c.arrange(*client);
+    ControllerRig rig(std::move(client));
+    QTemporaryDir support;
+    rig.platform.support = c.writableSupport ? support.path() : support.filePath("missing/x");
+    CapturedLog log;
+    // What the file held when the first final state was published.
+    std::optional<std::optional<QList<QStringList>>> seenAtFinalState;
+    QObject::connect(&rig.controller, &AutoProvisionController::stateChanged, [&] {
+        const Step step = rig.controller.state().step;
+        if ((step == Step::success || step == Step::error) && !seenAtFinalState)
+            seenAtFinalState = readRecord(support.path());
+    });
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    waitForTask(rig.controller.start("R58M123"));
+
+    const AutoProvisionState& state = rig.controller.state();
+    EXPECT_EQ(state.step, c.finalStep);
+    EXPECT_EQ(state.error.value_or(QString()), c.error);
+    EXPECT_EQ(state.recorded, c.writableSupport);
+    ASSERT_TRUE(seenAtFinalState.has_value());
+    if (!c.writableSupport) {
+        EXPECT_EQ(*seenAtFinalState, std::nullopt);
+        EXPECT_TRUE(log.lines().filter("ProvisioningRecord.append failed: ").size() == 1);
+        return;
+    }
+    const std::optional<QList<QStringList>>& file = *seenAtFinalState;
+    ASSERT_TRUE(file.has_value());
+    ASSERT_EQ(file->size(), 2);
+    const QStringList& row = (*file)[1];
+    ASSERT_EQ(row.size(), 8);
+    const QDateTime time = QDateTime::fromString(row[0], Qt::ISODate);
+    EXPECT_TRUE(row[0].endsWith(u'Z')) << row[0].toStdString();
+    EXPECT_TRUE(time >= before && time <= QDateTime::currentDateTimeUtc()) << row[0].toStdString();
+    EXPECT_EQ(row.mid(1), (QStringList{"9.8.7", "R58M123", "",
+                                       c.finalStep == Step::success ? "success" : "error",
+                                       c.failedStep, c.error, "0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ControllerRecord,
+    testing::Values(ControllerCase{"Success", [](FakeAdbClient&) {}, true, Step::success, "", ""},
+                    ControllerCase{
+                        "InstallRefused",
+                        [](FakeAdbClient& c) {
+                            c.install = [](const QString&, const QString&) {
+                                return InstallResult{
+                                    false, QStringLiteral("Failure [INSTALL_FAILED_TEST_ONLY]"),
+                                    0ms};
+                            };
+                        },
+                        true, Step::error, "installingApk", "Failure [INSTALL_FAILED_TEST_ONLY]"},
+                    ControllerCase{"OwnerRefused",
+                                   [](FakeAdbClient& c) {
+                                       c.owner = [](const QString&, const QString&) {
+                                           return AdminResult{
+                                               false,
+                                               QStringLiteral("java.lang.IllegalStateException: "
+                                                              "already several users")};
+                                       };
+                                   },
+                                   true, Step::error, "settingDeviceOwner",
+                                   "java.lang.IllegalStateException: already several users"},
+                    ControllerCase{"SuccessWithUnwritableRecord", [](FakeAdbClient&) {}, false,
+                                   Step::success, "", ""},
+                    ControllerCase{"FailureWithUnwritableRecord",
+                                   [](FakeAdbClient& c) {
+                                       c.owner = [](const QString&, const QString&) {
+                                           return AdminResult{false, QStringLiteral("refused")};
+                                       };
+                                   },
+                                   false, Step::error, "", "refused"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
