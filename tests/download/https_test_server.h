@@ -18,7 +18,7 @@ struct CannedResponse {
     // Closes the connection after this many body bytes (the rest is never sent); -1: all.
     qint64 cutAfter = -1;
     // Body offsets where sending stops until releaseHeld() is called, in ascending order.
-    QList<qint64> holdAt;
+    QList<qint64> holdAt{};
 };
 
 // An HTTPS server on 127.0.0.1 that answers each request with one canned response and then

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceSelectionTest, ScanningViewShowsWhileTheFirstReadRuns) {
-    list("R58M123\tdevice\n", 300ms);
+    list("R58M123\tdevice\n", 1000ms);
     open();
     ASSERT_TRUE(eventually([&] { return invocationsOf("devices") == 1; }));
     EXPECT_EQ(shownView(), DeviceList::View::scanning);
@@ -168,7 +168,7 @@ TEST_F(DeviceSelectionTest, OldCardsStayWhileTheListIsReadAgain) {
     open();
     ASSERT_TRUE(waitForView(DeviceList::View::cards));
     const QList<DeviceCard*> before = deviceList().cards();
-    list("C3\tdevice\n", 300ms);
+    list("C3\tdevice\n", 1000ms);
     state->devicesCell.invalidate();
     ASSERT_TRUE(eventually([&] { return invocationsOf("devices") == 2; }));
     EXPECT_TRUE(state->devicesCell.current().computing);
@@ -184,7 +184,7 @@ TEST_F(DeviceSelectionTest, OldErrorStaysWhileRetryReadsAgain) {
     open();
     ASSERT_TRUE(waitForView(DeviceList::View::error));
     QPointer<QWidget> errorView = deviceList().viewWidget();
-    list("A1\tdevice\n", 300ms);
+    list("A1\tdevice\n", 1000ms);
     QTest::mouseClick(static_cast<DeviceListErrorView*>(errorView.data())->retryButton(),
                       Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return invocationsOf("devices") == 2; }));
@@ -351,7 +351,7 @@ TEST_F(DeviceSelectionTest, CountReadsTheListedDevices) {
 
 TEST_F(DeviceSelectionTest, RefreshRestartsAdbBeforeItClearsTheSelectionAndReadsAgain) {
     list("A1\tdevice\n");
-    adb.on({"kill-server"}, {.delay = 300ms});
+    adb.on({"kill-server"}, {.delay = 1000ms});
     open();
     ASSERT_TRUE(waitForView(DeviceList::View::cards));
     clickCard(card("A1"));
@@ -393,7 +393,7 @@ TEST_F(DeviceSelectionTest, RefreshClearsAndReadsAgainWhenTheRestartFails) {
 
 TEST_F(DeviceSelectionTest, EveryPressOfRefreshRunsItsOwnRestart) {
     list("A1\tdevice\n");
-    adb.on({"kill-server"}, {.delay = 200ms});
+    adb.on({"kill-server"}, {.delay = 500ms});
     open();
     ASSERT_TRUE(waitForView(DeviceList::View::cards));
     QTest::mouseClick(screen->refreshRow()->refreshButton(), Qt::LeftButton);

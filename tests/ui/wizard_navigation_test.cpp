@@ -55,7 +55,14 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    void TearDown() override { EXPECT_TRUE(platform.programRuns.isEmpty()) << "a program ran"; }
+    // The selection screen looks for ADB to list the devices; nothing else may run.
+    void TearDown() override {
+        for (const QStringList& run : platform.programRuns) {
+            const QString& program = run.first();
+            EXPECT_TRUE(program == "where" || program.endsWith("\\adb.exe"))
+                << "a program ran: " << run.join(' ').toStdString();
+        }
+    }
 
     FakePlatform platform;
     std::unique_ptr<SetupApp> app;
@@ -67,6 +74,7 @@ TEST_F(WizardNavigationTest, StartsOnTheGuideAsTheOnlyPage) {
     EXPECT_EQ(app->screens().depth(), 1);
     ASSERT_NE(guide(), nullptr);
     EXPECT_EQ(app->screens().top(), guide());
+    EXPECT_TRUE(platform.programRuns.isEmpty()) << "a program ran for the guide";
     EXPECT_EQ(guide()->findChild<StepIndicator*>(), nullptr) << "the guide has no step indicator";
 }
 
