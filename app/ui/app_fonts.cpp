@@ -29,4 +29,12 @@ QString family() {
 
 bool outfitLoaded() { return g_outfitLoaded; }
 
+QFont monospace(int size, int weight) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(size);
+    font.setWeight(QFont::Weight(weight));
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
 }  // namespace AppFonts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 // The application's typeface. Outfit is loaded from the asset folder's fonts; without it every
@@ -10,4 +11,7 @@ void load(const QString& assetFolder);
 // "Outfit" once loaded, else the system's sans-serif family.
 QString family();
 bool outfitLoaded();
+// The platform's monospace face, for values the technician reads or copies character by
+// character.
+QFont monospace(int size, int weight);
 }  // namespace AppFonts

@@ -10,6 +10,7 @@
 #include "ui/device_list.h"
 #include "ui/hint_box.h"
 #include "ui/palette.h"
+#include "ui/provisioning_screen.h"
 #include "ui/refresh_row.h"
 #include "ui/screen_stack.h"
 #include "ui/section_header.h"
@@ -98,9 +99,9 @@ QCoro::Task<> DeviceSelectionScreen::refreshWithRestart() {
 }
 
 void DeviceSelectionScreen::next() {
-    // Read once more: only a selected device leads on. The provisioning page is pushed here
-    // once it exists.
+    // Read once more: only a selected device leads on.
     if (!m_state.selectedDeviceCell.get()) return;
+    m_stack.push(new ProvisioningScreen(m_state, m_stack));
 }
 
 void DeviceSelectionScreen::openCancelDialog() {

@@ -18,4 +18,10 @@ enum class Icon {
     alert,       // a failed device listing
     adbMissing,  // no usable ADB: the error view and the download panel
     download,    // "Download ADB" and "Download Update"
+    // Provisioning:
+    extract,        // copying the agent APK out of the assets
+    deviceAdmin,    // making the agent the Device Owner
+    checkCircle,    // a completed step, a successful run
+    crossCircle,    // a failed step
+    copy,           // copying a value to the clipboard
 };

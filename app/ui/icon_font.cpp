@@ -51,6 +51,16 @@ QString lucideName(Icon icon) {
             return QStringLiteral("square-terminal");
         case Icon::download:
             return QStringLiteral("download");
+        case Icon::extract:
+            return QStringLiteral("package-open");
+        case Icon::deviceAdmin:
+            return QStringLiteral("shield-user");
+        case Icon::checkCircle:
+            return QStringLiteral("circle-check");
+        case Icon::crossCircle:
+            return QStringLiteral("circle-x");
+        case Icon::copy:
+            return QStringLiteral("copy");
     }
     return {};
 }

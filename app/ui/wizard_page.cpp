@@ -2,10 +2,12 @@
 
 #include <QPainter>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ui/bottom_action_bar.h"
 #include "ui/palette.h"
+#include "ui/snack_bar.h"
 #include "ui/wizard_header.h"
 
 WizardPage::WizardPage(const QString& subtitle, QWidget* parent) : QWidget(parent) {
@@ -14,7 +16,7 @@ WizardPage::WizardPage(const QString& subtitle, QWidget* parent) : QWidget(paren
     m_frame->setSpacing(0);
     m_frame->addWidget(new WizardHeader(subtitle, this));
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = m_scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
@@ -28,9 +30,37 @@ WizardPage::WizardPage(const QString& subtitle, QWidget* parent) : QWidget(paren
     // The body shows the page background through it.
     scroll->viewport()->setAutoFillBackground(false);
     m_frame->addWidget(scroll, 1);
+    m_snackBar = new SnackBar(this);
 }
 
-void WizardPage::setActionBar(BottomActionBar* bar) { m_frame->addWidget(bar); }
+void WizardPage::setActionBar(BottomActionBar* bar) {
+    m_actionBar = bar;
+    m_frame->addWidget(bar);
+}
+
+void WizardPage::showSnackBar(const QString& message) {
+    m_snackBar->showMessage(message);
+    placeSnackBar();
+}
+
+void WizardPage::bringIntoView(QWidget* item) {
+    QTimer::singleShot(0, item, [this, item] {
+        m_scroll->widget()->layout()->activate();
+        m_scroll->ensureWidgetVisible(item, 0, 0);
+    });
+}
+
+void WizardPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeSnackBar();
+}
+
+void WizardPage::placeSnackBar() {
+    // The layout may not have placed the bar yet; its height is known from its hint.
+    const int barHeight = m_actionBar ? m_actionBar->sizeHint().height() : 0;
+    const int height = m_snackBar->sizeHint().height();
+    m_snackBar->setGeometry(0, this->height() - barHeight - height, width(), height);
+}
 
 void WizardPage::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -32,6 +32,7 @@ protected:
         ASSERT_TRUE(observer->connected());
         ASSERT_TRUE(home.isValid() && workingFolder.isValid() && fakeTools.isValid());
         writeFakeAdb();
+        toolsFolder = fakeTools.path();
     }
 
     // A fake adb first on PATH that records its arguments, then runs `answers` (shell lines).
@@ -53,8 +54,10 @@ protected:
         environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
         environment.insert(QStringLiteral("DISPLAY"), xvfb->display());
         environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("PATH"), fakeTools.path() + QLatin1Char(':') +
+        environment.insert(QStringLiteral("PATH"), toolsFolder + QLatin1Char(':') +
                                                        environment.value(QStringLiteral("PATH")));
+        // What the program writes to its temporary folder stays in the test's folders.
+        environment.insert(QStringLiteral("TMPDIR"), workingFolder.path());
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(workingFolder.path());
         program.start(bundle + QStringLiteral("/zentrova_connect"), {});
@@ -64,6 +67,20 @@ protected:
     std::optional<X11Observer::Window> waitForWindow() {
         return observer->waitForMappedWindow(
             windowTitle, 30s, [this] { return program.state() == QProcess::Running; });
+    }
+
+    // Left clicks at `at` in the window, as the mouse gives them (`count` in quick succession).
+    void click(const X11Observer::Window& window, QPoint at, int count = 1) {
+        QProcess xdotool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), xvfb->display());
+        xdotool.setProcessEnvironment(environment);
+        xdotool.start(QStringLiteral("xdotool"),
+                      {"mousemove", "--window", QString::number(window.id), QString::number(at.x()),
+                       QString::number(at.y()), "click", "--repeat", QString::number(count),
+                       "--delay", "80", "1"});
+        ASSERT_TRUE(xdotool.waitForFinished(10000));
+        ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
     }
 
     bool waitForExit() {
@@ -85,6 +102,7 @@ protected:
     QTemporaryDir home;
     QTemporaryDir workingFolder;
     QTemporaryDir fakeTools;
+    QString toolsFolder;  // first on the program's PATH
     QProcess program;
 };
 

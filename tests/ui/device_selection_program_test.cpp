@@ -62,19 +62,6 @@ protected:
             "exit 0\n");
     }
 
-    // A left click at `at` in the window, as the mouse would give it.
-    void click(const X11Observer::Window& window, QPoint at) {
-        QProcess xdotool;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), xvfb->display());
-        xdotool.setProcessEnvironment(environment);
-        xdotool.start(QStringLiteral("xdotool"),
-                      {"mousemove", "--window", QString::number(window.id), QString::number(at.x()),
-                       QString::number(at.y()), "click", "1"});
-        ASSERT_TRUE(xdotool.waitForFinished(10000));
-        ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
-    }
-
     // Looks at the window until `seen` holds for what it shows; the last look either way.
     QImage lookUntil(const X11Observer::Window& window,
                      const std::function<bool(const QImage&)>& seen) {

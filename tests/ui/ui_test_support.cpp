@@ -18,14 +18,21 @@ int colourDistance(QColor a, QColor b) {
                      std::abs(a.blue() - b.blue())});
 }
 
-bool containsColour(const QImage& image, const QRect& area, QColor colour, int tolerance) {
+std::optional<QRect> boundsOfColour(const QImage& image, const QRect& area, QColor colour,
+                                    int tolerance) {
     const QRect clipped = area & image.rect();
+    std::optional<QRect> bounds;
     for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
         for (int x = clipped.left(); x <= clipped.right(); ++x) {
-            if (colourDistance(image.pixelColor(x, y), colour) <= tolerance) return true;
+            if (colourDistance(image.pixelColor(x, y), colour) > tolerance) continue;
+            bounds = bounds ? bounds->united(QRect(x, y, 1, 1)) : QRect(x, y, 1, 1);
         }
     }
-    return false;
+    return bounds;
+}
+
+bool containsColour(const QImage& image, const QRect& area, QColor colour, int tolerance) {
+    return boundsOfColour(image, area, colour, tolerance).has_value();
 }
 
 QColor blend(QColor bottom, QColor top, qreal opacity) {

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 // Every widget test draws with the application's theme and the fonts of the built bundle.
 class ThemedTest : public ::testing::Test {
@@ -22,6 +23,10 @@ int colourDistance(QColor a, QColor b);
 
 // Whether any pixel in `area` is within `tolerance` of `colour`.
 bool containsColour(const QImage& image, const QRect& area, QColor colour, int tolerance = 24);
+
+// The bounds of the pixels in `area` within `tolerance` of `colour`; nothing when there are none.
+std::optional<QRect> boundsOfColour(const QImage& image, const QRect& area, QColor colour,
+                                    int tolerance = 24);
 
 // `top` laid over `bottom` at `opacity`.
 QColor blend(QColor bottom, QColor top, qreal opacity);

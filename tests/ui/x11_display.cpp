@@ -45,6 +45,7 @@ XvfbServer::~XvfbServer() {
 
 struct X11Observer::Connection {
     Display* display = nullptr;
+    ::Window requestor = 0;  // receives selection contents
     int mapped = 0;
     std::optional<X11Observer::Window> lastMatch;
 };
@@ -58,7 +59,7 @@ X11Observer::X11Observer(const QString& display) : m_connection(std::make_unique
 }
 
 X11Observer::~X11Observer() {
-    if (m_connection->display) XCloseDisplay(m_connection->display);
+    if (m_connection->display) XCloseDisplay(m_connection->display);  // and the requestor
 }
 
 bool X11Observer::connected() const { return m_connection->display != nullptr; }
@@ -171,4 +172,40 @@ std::optional<quint32> X11Observer::screenPixel(QPoint at) {
     const unsigned long pixel = XGetPixel(image, 0, 0);
     XDestroyImage(image);
     return quint32(pixel & 0xFFFFFF);  // a 24-bit TrueColor screen
+}
+
+std::optional<QString> X11Observer::selectionText(const char* name,
+                                                  std::chrono::milliseconds limit) {
+    Display* display = m_connection->display;
+    if (!m_connection->requestor) {
+        m_connection->requestor = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                                                      1, 1, 0, 0, 0);
+    }
+    const ::Window requestor = m_connection->requestor;
+    const Atom selection = XInternAtom(display, name, False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom target = XInternAtom(display, "ZENTROVA_TEST_PASTE", False);
+    XConvertSelection(display, selection, utf8, target, requestor, CurrentTime);
+    XFlush(display);
+    const QDeadlineTimer deadline(limit);
+    XEvent event;
+    while (!XCheckTypedWindowEvent(display, requestor, SelectionNotify, &event)) {
+        if (deadline.hasExpired()) return std::nullopt;
+        timeval wait{0, 20000};
+        select(0, nullptr, nullptr, nullptr, &wait);
+    }
+    if (event.xselection.property == 0) return std::nullopt;  // no owner, or it refused
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::optional<QString> text;
+    if (XGetWindowProperty(display, requestor, target, 0, 1 << 20, True, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+    }
+    if (data) XFree(data);
+    return text;
 }

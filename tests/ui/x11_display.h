@@ -53,6 +53,9 @@ public:
     QImage capture(const Window& window);
     // The colour the screen shows at `at` now (0xRRGGBB), read back from the server.
     std::optional<quint32> screenPixel(QPoint at);
+    // The text of the X selection `name` ("CLIPBOARD", "PRIMARY"), asked of its owner as a
+    // pasting program would; nothing when nobody owns it or the owner does not answer in time.
+    std::optional<QString> selectionText(const char* name, std::chrono::milliseconds limit);
 
 private:
     struct Connection;

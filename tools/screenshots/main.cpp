@@ -22,6 +22,7 @@
 #include "ui/setup_app.h"
 #include "ui/update_required_screen.h"
 #include "device_selection_shots.h"
+#include "provisioning_shots.h"
 
 namespace {
 
@@ -129,5 +130,8 @@ int main(int argc, char** argv) {
     ok &= shootAlone(new UpdateRequiredScreen(release, [] {}),
                      QStringLiteral("42-update-required-no-notes"));
     ok &= shootDeviceSelection(folder, assets);
+    ok &= shootProvisioning(assets, [&](const QImage& image, const QString& name) {
+        return shooter.save(image, name);
+    });
     return ok ? 0 : 1;
 }

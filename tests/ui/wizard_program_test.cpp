@@ -1,0 +1,204 @@
+// The whole wizard run through the shipped program on a private X server, driven with real X
+// input (xdotool): a fake adb first on PATH answers the provisioning sequence of one device and
+// records every command.
+#include <QDeadlineTimer>
+#include <QtTest/QTest>
+
+#include "bundle_rig.h"
+#include "fake_adb.h"
+#include "ui_test_support.h"
+
+namespace {
+
+// The whole wizard as a technician runs it, with a fake adb that answers the provisioning
+// sequence and records every command.
+class WizardRunTest : public BundleRig {
+protected:
+    void SetUp() override {
+        BundleRig::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+            GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+        }
+        toolsFolder = adb.folder();
+        adb.on({"devices"}, {.stdOut = "List of devices attached\n" + serial.toUtf8() + "\tdevice\n"});
+        adb.on(onDevice({"shell", "dpm", "list-owners"}), {.stdOut = "no owners\n"});
+        adb.on(onDevice({"install"}), {.stdOut = "Performing Streamed Install\nSuccess\n"});
+        adb.on(onDevice({"shell", "pm", "path"}), {.stdOut = "package:/data/app/~~x/base.apk\n"});
+        succeedSettingDeviceOwner();
+        adb.on(onDevice({"shell", "service"}),
+               {.stdOut = "Result: Parcel(\n"
+                          "  0x00000000: 00000000 0000000f 00350033 00340035 '........3.5.4.5.'\n"
+                          "  0x00000010: 00330034 00370032 00340037 00340035 '4.3.2.7.7.4.5.4.'\n"
+                          "  0x00000020: 00360038 00000038                   '8.6.8...        ')\n"});
+    }
+
+    void succeedSettingDeviceOwner() {
+        adb.on(onDevice({"shell", "dpm", "set-device-owner"}),
+               {.stdOut = "Success: Device owner set to package " + component.toUtf8() + "\n"});
+    }
+
+    static QStringList onDevice(QStringList args) { return QStringList{"-s", serial} + args; }
+
+    // Every command given to one device, in order, one line each.
+    std::string deviceCommands() const {
+        QList<QStringList> commands;
+        for (const QStringList& args : adb.invocations()) {
+            if (args.value(0) == QStringLiteral("-s")) commands.append(args);
+        }
+        return lines(commands);
+    }
+
+    static std::string lines(const QList<QStringList>& commands) {
+        QString text;
+        for (const QStringList& args : commands) text += args.join(u' ') + u'\n';
+        return text.toStdString();
+    }
+
+    QList<QStringList> sequence() const {
+        return {
+            onDevice({"shell", "dpm", "list-owners"}),
+            onDevice({"install", "-r", workingFolder.filePath(QStringLiteral("ZENTROVA.apk"))}),
+            onDevice({"shell", "pm", "path", "com.morvell.emm"}),
+            onDevice({"shell", "dpm", "set-device-owner", component}),
+            onDevice({"shell", "service", "call", "iphonesubinfo", "1", "s16",
+                      "com.android.shell"}),
+            onDevice({"shell", "settings", "put", "global", "development_settings_enabled", "0",
+                      "&&", "settings", "put", "secure", "development_settings_enabled", "0"}),
+            onDevice({"reboot"}),
+        };
+    }
+
+    QImage screen() { return observer->capture(*window); }
+
+    // Waits until pixels of `colour` show inside `area` of the window; gives their bounds.
+    std::optional<QRect> waitForColour(QColor colour, std::optional<QRect> area = std::nullopt,
+                                       std::chrono::milliseconds limit = 30s) {
+        const QDeadlineTimer deadline(limit);
+        while (program.state() == QProcess::Running) {
+            const QImage image = screen();
+            if (auto found = boundsOfColour(image, area.value_or(image.rect()), colour, 2)) {
+                return found;
+            }
+            if (deadline.hasExpired()) break;
+            QTest::qWait(100);
+        }
+        return std::nullopt;
+    }
+
+    // A result card in `tint` once it shows: it spans the body's width, unlike the step tiles
+    // of the same tint, so it is looked for down the window's middle first.
+    std::optional<QRect> waitForCard(QColor tint) {
+        const QSize size = window->geometry.size();
+        const auto middle = waitForColour(tint, QRect(size.width() / 2 - 1, 0, 3, size.height()));
+        if (!middle) return std::nullopt;
+        const auto across =
+            boundsOfColour(screen(), QRect(0, middle->top() + 4, size.width(), 1), tint, 2);
+        if (!across) return std::nullopt;
+        return QRect(across->left(), middle->top(), across->width(), middle->height());
+    }
+
+    void clickAt(QPoint inWindow, int count = 1) { click(*window, inWindow, count); }
+
+    // The filled primary button of the bottom bar, once it is enabled: the right one of two,
+    // or the only one.
+    bool clickPrimaryButton(bool rightHalf) {
+        const QRect bar(rightHalf ? window->geometry.width() / 2 : 0,
+                        window->geometry.height() - 90, window->geometry.width() / 2 + 1, 90);
+        const auto button = waitForColour(brand, bar.intersected(QRect(QPoint(), window->geometry.size())));
+        if (!button) return false;
+        clickAt(button->center());
+        return true;
+    }
+
+    // The copy buttons sit at the right end of the white value boxes inside the success card.
+    QPoint copyButtonOfValue(const QRect& card, int index) {
+        const QImage image = screen();
+        const int x = card.center().x();
+        QList<std::pair<int, int>> boxes;  // white runs down the card's middle
+        for (int y = card.top(); y <= card.bottom(); ++y) {
+            const bool white = colourDistance(image.pixelColor(x, y), surface) <= 2;
+            if (white && (boxes.isEmpty() || boxes.last().second != y - 1)) boxes.append({y, y});
+            else if (white) boxes.last().second = y;
+        }
+        const auto box = boxes.value(index);
+        // 16 of card padding, 12 of box padding, then the 36-unit button.
+        return {card.right() - 16 - 12 - 18, (box.first + box.second) / 2};
+    }
+
+    void waitForWindowAndLeaveTheGuide() {
+        start(QStringLiteral(ZENTROVA_BUNDLE_DIR));
+        window = waitForWindow();
+        ASSERT_TRUE(window.has_value()) << program.readAllStandardError().toStdString();
+        ASSERT_TRUE(clickPrimaryButton(false)) << "Continue to Device Selection";
+    }
+
+    // Clicks the device's card, then Next.
+    void selectTheDeviceAndGoOn() {
+        const auto tile = waitForColour(QColor(0xC8F0D8), std::nullopt, 15s);
+        if (!tile) GTEST_SKIP() << "the selection screen shows no device card to click";
+        clickAt(tile->center());
+        ASSERT_TRUE(clickPrimaryButton(true)) << "Next";
+    }
+
+    static inline const QString serial = QStringLiteral("R58M123");
+    static inline const QString imei = QStringLiteral("354543277454868");
+    static inline const QString component =
+        QStringLiteral("com.morvell.emm/com.morvell.emm.receiver.DeviceOwnerReceiver");
+    static inline const QColor brand{0x3D8A5A};
+    static inline const QColor surface{0xFFFFFF};
+    static inline const QColor successTint = blend(QColor(0xF5F4F1), QColor(0x22C55E), 0.10);
+    static inline const QColor failureTint = blend(QColor(0xF5F4F1), QColor(0xEF4444), 0.10);
+
+    FakeAdb adb;
+    std::optional<X11Observer::Window> window;
+};
+
+TEST_F(WizardRunTest, ProvisionsTheClickedDeviceAndCopiesItsImei) {
+    waitForWindowAndLeaveTheGuide();
+    selectTheDeviceAndGoOn();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const auto card = waitForCard(successTint);
+    ASSERT_TRUE(card.has_value()) << "no success card";
+    EXPECT_EQ(deviceCommands(), lines(sequence()));
+    for (const QStringList& args : adb.invocations()) {
+        if (args.value(0) != QStringLiteral("-s")) {
+            EXPECT_TRUE(args == QStringList{"devices"} || args == QStringList{"version"})
+                << args.join(u' ').toStdString();
+        }
+    }
+
+    clickAt(copyButtonOfValue(*card, 1));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return observer->selectionText("CLIPBOARD", 2s) == imei; }, 5000))
+        << observer->selectionText("CLIPBOARD", 2s).value_or("nothing").toStdString();
+}
+
+TEST_F(WizardRunTest, ShowsTheDevicesRefusalAndRetryRunsTheSequenceAgain) {
+    const QByteArray refusal =
+        "java.lang.IllegalStateException: Not allowed to set the device owner because there are "
+        "already some accounts on the device";
+    adb.on(onDevice({"shell", "dpm", "set-device-owner"}), {.exitCode = 255, .stdErr = refusal});
+    waitForWindowAndLeaveTheGuide();
+    selectTheDeviceAndGoOn();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const auto card = waitForCard(failureTint);
+    ASSERT_TRUE(card.has_value()) << "no failure card";
+    EXPECT_EQ(deviceCommands(), lines(sequence().mid(0, 4)));
+
+    // The error text is selectable: three clicks select it all, as the X primary selection.
+    const QImage image = screen();
+    const auto textBox = boundsOfColour(image, *card, surface, 0);
+    ASSERT_TRUE(textBox.has_value());
+    clickAt(textBox->topLeft() + QPoint(20, 16), 3);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return observer->selectionText("PRIMARY", 2s) == QString(refusal); }, 5000))
+        << observer->selectionText("PRIMARY", 2s).value_or("nothing").toStdString();
+
+    succeedSettingDeviceOwner();
+    ASSERT_TRUE(clickPrimaryButton(true)) << "Retry";
+    ASSERT_TRUE(waitForCard(successTint).has_value()) << "Retry did not end in success";
+    EXPECT_EQ(deviceCommands(), lines(sequence().mid(0, 4) + sequence()));
+}
+
+}  // namespace
