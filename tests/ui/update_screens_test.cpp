@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTimer>
