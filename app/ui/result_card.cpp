@@ -87,8 +87,8 @@ ResultCard* ResultCard::failure(const std::optional<QString>& error, QWidget* pa
     // An empty text would leave an empty box: it says as little as none.
     const bool told = error && !error->trimmed().isEmpty();
     if (const std::optional<FailureCause> cause = told ? explainFailure(*error) : std::nullopt) {
-        card->m_cause = TextStyle::body.withColour(Palette::textPrimary)
-                            .makeLabel(cause->explanation, card);
+        card->m_cause =
+            TextStyle::body.withColour(Palette::textPrimary).makeLabel(cause->explanation, card);
         card->m_cause->setWordWrap(true);
         card->addContent(12, card->m_cause);
     }

@@ -548,7 +548,8 @@ TEST_P(FailureCause, ShowsAKnownCauseAboveTheUnchangedRawText) {
     QLabel* cause = card->causeLabel();
     if (c.causeWords.isEmpty()) {
         EXPECT_EQ(cause, nullptr);
-        EXPECT_EQ(labelTexts(card.get()), (QStringList{QStringLiteral("Provisioning Failed"), c.error}));
+        EXPECT_EQ(labelTexts(card.get()),
+                  (QStringList{QStringLiteral("Provisioning Failed"), c.error}));
         return;
     }
     ASSERT_NE(cause, nullptr);

@@ -66,8 +66,8 @@ protected:
     // The rows of the provisioning record in the program's support folder under HOME, the
     // header first, each split at its commas (these runs write no quoted fields).
     QList<QStringList> recordRows() const {
-        QDirIterator found(home.path(), {QStringLiteral("provisioning-record.csv")}, QDir::Files | QDir::Hidden,
-                           QDirIterator::Subdirectories);
+        QDirIterator found(home.path(), {QStringLiteral("provisioning-record.csv")},
+                           QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         if (!found.hasNext()) return {};
         QFile file(found.next());
         if (!file.open(QIODevice::ReadOnly)) return {};
@@ -209,9 +209,10 @@ TEST_F(WizardRunTest, ProvisionsTheClickedDeviceAndCopiesItsImei) {
     EXPECT_TRUE(time.isValid()) << row[0].toStdString();
     EXPECT_EQ(time.timeSpec(), Qt::UTC);
     EXPECT_LE(std::abs(time.secsTo(QDateTime::currentDateTimeUtc())), 120);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(row[1]).hasMatch())
-        << row[1].toStdString();
-    EXPECT_EQ(row.mid(2, 5), (QStringList{serial, imei, QStringLiteral("success"), QString(), QString()}));
+    const QRegularExpression version(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"));
+    EXPECT_TRUE(version.match(row[1]).hasMatch()) << row[1].toStdString();
+    EXPECT_EQ(row.mid(2, 5),
+              (QStringList{serial, imei, QStringLiteral("success"), QString(), QString()}));
     bool whole = false;
     EXPECT_GE(row[7].toInt(&whole), 0);
     EXPECT_TRUE(whole) << row[7].toStdString();
