@@ -1,6 +1,7 @@
 #include "state/app_state.h"
 
 #include "adb/platform_tools_downloader.h"
+#include "core/diagnostic_log.h"
 #include "state/services.h"
 #include "update/download_link.h"
 #include "update/update_checker.h"
@@ -42,4 +43,13 @@ AppState::UpdateCheck AppState::builtInUpdateCheck(Platform& platform) {
 
 void AppState::openDownloadUrl(const UpdateInfo& release) {
     ::openDownloadUrl(m_platform, UpdateChecker::builtInOrigin().host(), release);
+}
+
+void AppState::openRecordFolder() {
+    const std::optional<QString> folder = autoProvisionCell.get().record().folder();
+    if (!folder) return;
+    // The screen stays as it is either way; a file manager that would not open is for the log.
+    if (!m_platform.openUrl(QUrl::fromLocalFile(*folder))) {
+        DiagnosticLog::write(QStringLiteral("AppState.openRecordFolder failed: %1").arg(*folder));
+    }
 }

@@ -42,6 +42,9 @@ public:
     // The update-required screen's action: opens the release's download link in the system's
     // browser when the link is on the built-in update host.
     void openDownloadUrl(const UpdateInfo& release);
+    // The record line's action: opens the folder holding the provisioning record in the
+    // system's file manager.
+    void openRecordFolder();
 
 private:
     Platform& m_platform;

@@ -24,4 +24,5 @@ enum class Icon {
     checkCircle,    // a completed step, a successful run
     crossCircle,    // a failed step
     copy,           // copying a value to the clipboard
+    folder,         // opening the folder of the provisioning record
 };

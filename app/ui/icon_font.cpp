@@ -61,6 +61,8 @@ QString lucideName(Icon icon) {
             return QStringLiteral("circle-x");
         case Icon::copy:
             return QStringLiteral("copy");
+        case Icon::folder:
+            return QStringLiteral("folder-open");
     }
     return {};
 }

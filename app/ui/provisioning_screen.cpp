@@ -11,6 +11,7 @@
 #include "ui/device_pill.h"
 #include "ui/palette.h"
 #include "ui/progress_bar.h"
+#include "ui/record_line.h"
 #include "ui/result_card.h"
 #include "ui/screen_stack.h"
 #include "ui/section_header.h"
@@ -162,20 +163,29 @@ void ProvisioningScreen::showCard(const AutoProvisionState& shown) {
     // No signal of the card leads here, so it can go at once.
     delete m_card;
     m_card = nullptr;
+    delete m_recordLine;
+    m_recordLine = nullptr;
     if (shown.step == Step::success) {
         m_card = ResultCard::success(shown.serial, shown.imei, m_successSpace);
         for (CopyableValue* value : m_card->findChildren<CopyableValue*>()) {
             connect(value, &CopyableValue::copied, this, &WizardPage::showSnackBar);
         }
         columnOf(m_successSpace)->addWidget(m_card);
+        if (shown.recorded) showRecordLine(m_successSpace);
     } else if (shown.step == Step::error) {
         m_card = ResultCard::failure(shown.error, m_failureSpace);
         columnOf(m_failureSpace)->addWidget(m_card);
+        if (shown.recorded) showRecordLine(m_failureSpace);
         // It comes under the step list, which may push it out of view.
-        bringIntoView(m_card);
+        bringIntoView(m_failureSpace);
     }
     m_successSpace->setVisible(shown.step == Step::success);
     m_failureSpace->setVisible(shown.step == Step::error);
+}
+
+void ProvisioningScreen::showRecordLine(QWidget* space) {
+    m_recordLine = new RecordLine([this] { m_state.openRecordFolder(); }, space);
+    columnOf(space)->addWidget(m_recordLine);
 }
 
 void ProvisioningScreen::showActions(AutoProvisionStep step) {

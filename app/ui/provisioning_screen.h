@@ -12,6 +12,7 @@ class AppState;
 class AutoProvisionController;
 class DevicePill;
 class ProgressBar;
+class RecordLine;
 class QLabel;
 class ResultCard;
 class ScreenStack;
@@ -33,6 +34,8 @@ public:
     QLabel* statusLine() const { return m_statusLine; }
     // The card shown, or nothing.
     ResultCard* resultCard() const { return m_card; }
+    // The line under the card once the run is in the provisioning record, or nothing.
+    RecordLine* recordLine() const { return m_recordLine; }
 
 private:
     AutoProvisionController& controller() const;
@@ -41,6 +44,7 @@ private:
     void showDevice();
     void redraw();
     void showCard(const AutoProvisionState& shown);
+    void showRecordLine(QWidget* space);
     void showActions(AutoProvisionStep step);
 
     AppState& m_state;
@@ -54,6 +58,7 @@ private:
     QLabel* m_statusLine;
     QWidget* m_failureSpace;
     ResultCard* m_card = nullptr;
+    RecordLine* m_recordLine = nullptr;
     AppButton* m_back;
     AppButton* m_primary;
     // The step that was running when the last state with a running step was shown: where a

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "provisioning/failure_cause.h"
 #include "ui/app_fonts.h"
 #include "ui/copyable_value.h"
 #include "ui/icon_label.h"
@@ -19,14 +20,16 @@ public:
     ErrorTextBox(const QString& text, QWidget* parent) : QWidget(parent) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(12, 12, 12, 12);
-        QLabel* label = TextStyle{12, 400, Palette::textSecondary}.makeLabel(text, this);
-        label->setFont(AppFonts::monospace(12, 400));
-        label->setWordWrap(true);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        label->setCursor(Qt::IBeamCursor);
-        label->setAccessibleName(text);
-        layout->addWidget(label);
+        m_label = TextStyle{12, 400, Palette::textSecondary}.makeLabel(text, this);
+        m_label->setFont(AppFonts::monospace(12, 400));
+        m_label->setWordWrap(true);
+        m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_label->setCursor(Qt::IBeamCursor);
+        m_label->setAccessibleName(text);
+        layout->addWidget(m_label);
     }
+
+    QLabel* label() const { return m_label; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -36,6 +39,9 @@ protected:
         painter.setBrush(QColor::fromRgb(Palette::surface));
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
     }
+
+private:
+    QLabel* m_label;
 };
 
 }  // namespace
@@ -80,7 +86,15 @@ ResultCard* ResultCard::failure(const std::optional<QString>& error, QWidget* pa
                                 QStringLiteral("Provisioning Failed"), parent);
     // An empty text would leave an empty box: it says as little as none.
     const bool told = error && !error->trimmed().isEmpty();
-    card->addContent(12, new ErrorTextBox(told ? *error : QStringLiteral("Unknown error"), card));
+    if (const std::optional<FailureCause> cause = told ? explainFailure(*error) : std::nullopt) {
+        card->m_cause =
+            TextStyle::body.withColour(Palette::textPrimary).makeLabel(cause->explanation, card);
+        card->m_cause->setWordWrap(true);
+        card->addContent(12, card->m_cause);
+    }
+    auto* box = new ErrorTextBox(told ? *error : QStringLiteral("Unknown error"), card);
+    card->m_error = box->label();
+    card->addContent(12, box);
     return card;
 }
 

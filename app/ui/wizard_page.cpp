@@ -1,5 +1,6 @@
 #include "ui/wizard_page.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
@@ -45,6 +46,9 @@ void WizardPage::showSnackBar(const QString& message) {
 
 void WizardPage::bringIntoView(QWidget* item) {
     QTimer::singleShot(0, item, [this, item] {
+        // Widgets inside the item lay themselves out on their own pending requests; until they
+        // have, the item and the body still have their old heights.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         m_scroll->widget()->layout()->activate();
         m_scroll->ensureWidgetVisible(item, 0, 0);
     });

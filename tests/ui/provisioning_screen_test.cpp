@@ -21,6 +21,7 @@
 #include "ui/icon_button.h"
 #include "ui/progress_bar.h"
 #include "ui/provisioning_screen.h"
+#include "ui/record_line.h"
 #include "ui/result_card.h"
 #include "ui/screen_stack.h"
 #include "ui/section_header.h"
@@ -28,6 +29,7 @@
 #include "ui/snack_bar.h"
 #include "ui/step_indicator.h"
 #include "ui/step_row.h"
+#include "ui/text_button.h"
 #include "ui/wizard_header.h"
 #include "ui_test_support.h"
 
@@ -438,8 +440,10 @@ TEST_F(ProvisioningScreenTest, FailureCardShowsTheDevicesTextAndRetryRunsTheSame
     EXPECT_EQ(card->tint(), 0xFFEF4444);
     // Under the step list.
     EXPECT_GT(card->mapTo(screen, QPoint()).y(), screen->stepRows().last()->mapTo(screen, QPoint()).y());
-    EXPECT_EQ(labelTexts(card),
-              (QStringList{QStringLiteral("Provisioning Failed"), QString(ownerRefusal)}));
+    const QStringList texts = labelTexts(card);
+    ASSERT_EQ(texts.size(), 3) << "title, cause, error text";
+    EXPECT_EQ(texts.first(), QStringLiteral("Provisioning Failed"));
+    EXPECT_EQ(texts.last(), QString(ownerRefusal));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return card->visibleRegion().boundingRect().height() == card->height(); }, 2000))
         << "the body scrolls the whole card into view";
@@ -497,7 +501,9 @@ TEST_P(FailedLook, LandsOnTheRowOfTheFailingStep) {
     ASSERT_EQ(controller().state().step, Step::error);
     EXPECT_EQ(shown.last().rows, c.rows);
     ASSERT_TRUE(controller().state().error.has_value());
-    EXPECT_EQ(labelTexts(screen->resultCard()).value(1), *controller().state().error) << "the error text, unchanged";
+    ASSERT_NE(screen->resultCard()->errorLabel(), nullptr);
+    EXPECT_EQ(screen->resultCard()->errorLabel()->text(), *controller().state().error)
+        << "the error text, unchanged";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -512,5 +518,131 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"reboot", Step::rebooting,
                     {Look::completed, Look::completed, Look::completed, Look::failed}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A failure text the technician can act on gets its plain-language cause above the raw text,
+// which stays as it was; any other text leaves the card as it always was.
+struct CauseCase {
+    const char* name;
+    QString error;
+    QStringList causeWords;  // empty: no cause shown
+};
+
+void PrintTo(const CauseCase& c, std::ostream* out) { *out << c.name; }
+
+class FailureCause : public ThemedTest, public testing::WithParamInterface<CauseCase> {};
+
+TEST_P(FailureCause, ShowsAKnownCauseAboveTheUnchangedRawText) {
+    const CauseCase& c = GetParam();
+    std::unique_ptr<ResultCard> card(ResultCard::failure(c.error));
+    card->resize(600, 400);
+    card->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    QLabel* raw = card->errorLabel();
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw->text(), c.error);
+    EXPECT_EQ(raw->accessibleName(), c.error);
+    EXPECT_TRUE(raw->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(raw->font().fixedPitch() || QFontInfo(raw->font()).fixedPitch());
+
+    QLabel* cause = card->causeLabel();
+    if (c.causeWords.isEmpty()) {
+        EXPECT_EQ(cause, nullptr);
+        EXPECT_EQ(labelTexts(card.get()),
+                  (QStringList{QStringLiteral("Provisioning Failed"), c.error}));
+        return;
+    }
+    ASSERT_NE(cause, nullptr);
+    for (const QString& word : c.causeWords) {
+        EXPECT_TRUE(cause->text().contains(word, Qt::CaseInsensitive)) << word.toStdString();
+    }
+    EXPECT_TRUE(cause->isVisible());
+    EXPECT_TRUE(cause->wordWrap());
+    // In the body text style: 14 px, regular weight.
+    EXPECT_EQ(cause->font().pixelSize(), 14);
+    EXPECT_EQ(cause->font().weight(), QFont::Normal);
+    EXPECT_LT(cause->mapTo(card.get(), QPoint()).y() + cause->height(),
+              raw->mapTo(card.get(), QPoint()).y())
+        << "above the raw text";
+    EXPECT_EQ(labelTexts(card.get()).size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FailureCause,
+    testing::Values(
+        CauseCase{"accountsOnDevice", QString(ownerRefusal),
+                  {QStringLiteral("Google account"), QStringLiteral("factory reset")}},
+        CauseCase{"unknown", QStringLiteral("Error: something nobody has seen before"), {}},
+        CauseCase{"unknownWithComma", QStringLiteral("Exception occurred while executing, code 7"),
+                  {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The record line comes under the card exactly when the run's row reached the record.
+struct RecordCase {
+    const char* name;
+    bool failing;
+    bool recordWritable;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
+
+class RecordLineShown : public ProvisioningScreenTest,
+                        public testing::WithParamInterface<RecordCase> {};
+
+TEST_P(RecordLineShown, OnlyWhenTheRunIsRecorded) {
+    const RecordCase& c = GetParam();
+    if (c.failing) failSettingDeviceOwner();
+    if (!c.recordWritable) platform.support = std::nullopt;
+    ProvisioningScreen* screen = openWithDevice();
+    ASSERT_TRUE(waitForFinalStep());
+    ASSERT_EQ(controller().state().step, c.failing ? Step::error : Step::success);
+    ASSERT_NE(screen->resultCard(), nullptr);
+    const QString saved = QStringLiteral("Saved to the provisioning record");
+
+    if (!c.recordWritable) {
+        EXPECT_EQ(screen->recordLine(), nullptr);
+        EXPECT_FALSE(labelTexts(screen).contains(saved));
+        return;
+    }
+    RecordLine* line = screen->recordLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisibleTo(screen));
+    EXPECT_TRUE(labelTexts(line).contains(saved));
+    EXPECT_EQ(line->text(), saved);
+    auto* open = qobject_cast<TextButton*>(line->openButton());
+    ASSERT_NE(open, nullptr) << "the small text button";
+    EXPECT_EQ(open->text(), QStringLiteral("Open folder"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(open)->text(QAccessible::Name),
+              QStringLiteral("Open folder"));
+    const int cardBottom = screen->resultCard()->mapTo(screen, QPoint()).y() +
+                           screen->resultCard()->height();
+    EXPECT_GE(line->mapTo(screen, QPoint()).y(), cardBottom) << "under the card";
+    EXPECT_TRUE(platform.openedUrls.isEmpty()) << "nothing opens by itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, RecordLineShown,
+    testing::Values(RecordCase{"successRecorded", false, true},
+                    RecordCase{"successNotRecorded", false, false},
+                    RecordCase{"failureRecorded", true, true},
+                    RecordCase{"failureNotRecorded", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProvisioningScreenTest, OpenFolderHandsTheSupportFoldersFileUrlToThePlatform) {
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "failure" : "success");
+        platform.openedUrls.clear();
+        if (failing) failSettingDeviceOwner();
+        ProvisioningScreen* screen = openWithDevice();
+        ASSERT_TRUE(waitForFinalStep());
+        ASSERT_NE(screen->recordLine(), nullptr);
+        EXPECT_TRUE(QFile::exists(folder.path() + QStringLiteral("/provisioning-record.csv")));
+        QTest::mouseClick(screen->recordLine()->openButton(), Qt::LeftButton);
+        EXPECT_EQ(platform.openedUrls, (QList<QUrl>{QUrl::fromLocalFile(folder.path())}));
+        EXPECT_EQ(platform.openedUrls.value(0).scheme(), QStringLiteral("file"));
+        QTest::mouseClick(screen->backButton(), Qt::LeftButton);
+        flushDeletions();
+    }
+}
 
 }  // namespace

@@ -2,6 +2,8 @@
 // input (xdotool): a fake adb first on PATH answers the provisioning sequence of one device and
 // records every command.
 #include <QDeadlineTimer>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QtTest/QTest>
 
 #include "bundle_rig.h"
@@ -40,13 +42,43 @@ protected:
 
     static QStringList onDevice(QStringList args) { return QStringList{"-s", serial} + args; }
 
-    // Every command given to one device, in order, one line each.
+    // Every command given to one device, in order, one line each. The APK goes to a private
+    // folder of its own inside the temporary folder, whose name is random: it reads as below.
     std::string deviceCommands() const {
         QList<QStringList> commands;
-        for (const QStringList& args : adb.invocations()) {
-            if (args.value(0) == QStringLiteral("-s")) commands.append(args);
+        for (QStringList args : adb.invocations()) {
+            if (args.value(0) != QStringLiteral("-s")) continue;
+            if (args.value(2) == QStringLiteral("install")) {
+                const QFileInfo apk(args.value(4));
+                if (QFileInfo(apk.path()).path() == workingFolder.path()) {
+                    args[4] = privateApkPath();
+                }
+            }
+            commands.append(args);
         }
         return lines(commands);
+    }
+
+    QString privateApkPath() const {
+        return workingFolder.filePath(QStringLiteral("<private folder>/ZENTROVA.apk"));
+    }
+
+    // The rows of the provisioning record in the program's support folder under HOME, the
+    // header first, each split at its commas (these runs write no quoted fields).
+    QList<QStringList> recordRows() const {
+        QDirIterator found(home.path(), {QStringLiteral("provisioning-record.csv")},
+                           QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        if (!found.hasNext()) return {};
+        QFile file(found.next());
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        QByteArray bytes = file.readAll();
+        if (!bytes.startsWith("\xEF\xBB\xBF")) return {};
+        QList<QStringList> rows;
+        for (const QString& line :
+             QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            rows.append(line.split(u','));
+        }
+        return rows;
     }
 
     static std::string lines(const QList<QStringList>& commands) {
@@ -58,7 +90,7 @@ protected:
     QList<QStringList> sequence() const {
         return {
             onDevice({"shell", "dpm", "list-owners"}),
-            onDevice({"install", "-r", workingFolder.filePath(QStringLiteral("ZENTROVA.apk"))}),
+            onDevice({"install", "-r", privateApkPath()}),
             onDevice({"shell", "pm", "path", "com.morvell.emm"}),
             onDevice({"shell", "dpm", "set-device-owner", component}),
             onDevice({"shell", "service", "call", "iphonesubinfo", "1", "s16",
@@ -168,6 +200,23 @@ TEST_F(WizardRunTest, ProvisionsTheClickedDeviceAndCopiesItsImei) {
         }
     }
 
+    // The run's row is on disk once the card shows.
+    const QList<QStringList> rows = recordRows();
+    ASSERT_EQ(rows.size(), 2) << "the header and this run's row";
+    const QStringList& row = rows[1];
+    ASSERT_EQ(row.size(), 8);
+    const QDateTime time = QDateTime::fromString(row[0], Qt::ISODate);
+    EXPECT_TRUE(time.isValid()) << row[0].toStdString();
+    EXPECT_EQ(time.timeSpec(), Qt::UTC);
+    EXPECT_LE(std::abs(time.secsTo(QDateTime::currentDateTimeUtc())), 120);
+    const QRegularExpression version(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"));
+    EXPECT_TRUE(version.match(row[1]).hasMatch()) << row[1].toStdString();
+    EXPECT_EQ(row.mid(2, 5),
+              (QStringList{serial, imei, QStringLiteral("success"), QString(), QString()}));
+    bool whole = false;
+    EXPECT_GE(row[7].toInt(&whole), 0);
+    EXPECT_TRUE(whole) << row[7].toStdString();
+
     clickAt(copyButtonOfValue(*card, 1));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return observer->selectionText("CLIPBOARD", 2s) == imei; }, 5000))
@@ -186,10 +235,25 @@ TEST_F(WizardRunTest, ShowsTheDevicesRefusalAndRetryRunsTheSequenceAgain) {
     ASSERT_TRUE(card.has_value()) << "no failure card";
     EXPECT_EQ(deviceCommands(), lines(sequence().mid(0, 4)));
 
+    // The card is scrolled into view after it shows: its error box is looked for until then.
+    std::optional<QRect> shownCard;
+    std::optional<QRect> textBox;
+    const bool inView = QTest::qWaitFor(
+        [&] {
+            shownCard = waitForCard(failureTint);
+            textBox = shownCard ? boundsOfColour(screen(), *shownCard, surface, 0) : std::nullopt;
+            return textBox && textBox->bottom() < shownCard->bottom();
+        },
+        5000);
+    ASSERT_TRUE(inView && textBox.has_value());
+    // The plain-language cause sits above the raw text, in the primary text colour (the title
+    // is red, the raw text grey).
+    const QRect aboveBox(shownCard->left(), shownCard->top(), shownCard->width(),
+                         textBox->top() - shownCard->top());
+    EXPECT_TRUE(boundsOfColour(screen(), aboveBox, QColor(0x1A1918), 2).has_value())
+        << "no cause above the error text";
+
     // The error text is selectable: three clicks select it all, as the X primary selection.
-    const QImage image = screen();
-    const auto textBox = boundsOfColour(image, *card, surface, 0);
-    ASSERT_TRUE(textBox.has_value());
     clickAt(textBox->topLeft() + QPoint(20, 16), 3);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return observer->selectionText("PRIMARY", 2s) == QString(refusal); }, 5000))

@@ -55,7 +55,7 @@ public:
     bool run(const Scenario& scenario) {
         ShotDevices devices(serial.toUtf8() + "\tdevice\n");
         answerTheSequence(devices.adb());
-        scenario.arrange(devices);
+        if (scenario.arrange) scenario.arrange(devices);
         const auto noRelease = []() -> QCoro::Task<std::optional<UpdateInfo>> {
             co_return std::nullopt;
         };
@@ -82,6 +82,7 @@ public:
         ok &= QTest::qWaitFor([&] { return step() == Step::success || step() == Step::error; },
                               30000);
         if (ok && scenario.name == QStringLiteral("10-provisioning")) ok &= shootSnackBar(stack, *screen);
+        if (ok && step() == Step::error) ok &= shootFailureCard(stack, scenario.name);
         QFile::setPermissions(devices.adb().path(), runnable);
         return ok;
     }
@@ -94,6 +95,15 @@ private:
         QTest::mouseClick(values[1]->copyButton(), Qt::LeftButton);
         QTest::qWait(100);
         return m_save(stack.grab().toImage(), QStringLiteral("20-provisioning-imei-copied"));
+    }
+
+    // The failure card once the page has scrolled it into view: its cause, its error text and
+    // the record line under it.
+    bool shootFailureCard(ScreenStack& stack, const QString& scenario) {
+        QTest::qWait(100);
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return m_save(stack.grab().toImage(), scenario + QStringLiteral("-card"));
     }
 
     // Pictures the screen as it is drawn for this state: the page's slide-in finished and the

@@ -8,5 +8,6 @@
 using SaveShot = std::function<bool(const QImage& image, const QString& name)>;
 
 // The provisioning screen at idle, at each running step, at success with and without an IMEI,
-// failed at each step, and with the copy message shown; driven by a stand-in adb of its own.
+// failed at each step (then with the failure card scrolled into view), and with the copy
+// message shown; driven by a stand-in adb of its own.
 bool shootProvisioning(const QString& assets, const SaveShot& save);
