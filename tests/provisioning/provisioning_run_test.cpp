@@ -7,22 +7,13 @@
 #include "adb/desktop_adb_client.h"
 #include "controller_rig.h"
 #include "fake_adb.h"
+#include "provisioning_device.h"
 #include "wait_for.h"
 
 namespace {
 
+using namespace ProvisioningDevice;
 using Step = AutoProvisionStep;
-
-const QString serial = QStringLiteral("R58M123");
-const QString component =
-    QStringLiteral("com.morvell.emm/com.morvell.emm.receiver.DeviceOwnerReceiver");
-const QByteArray imeiDump =
-    "Result: Parcel(\n"
-    "  0x00000000: 00000000 0000000f 00350033 00340035 '........3.5.4.5.'\n"
-    "  0x00000010: 00330034 00370032 00340037 00340035 '4.3.2.7.7.4.5.4.'\n"
-    "  0x00000020: 00360038 00000038                   '8.6.8...        ')\n";
-
-QStringList onDevice(QStringList args) { return QStringList{"-s", serial} + args; }
 
 class ProvisioningRun : public testing::Test {
 protected:
@@ -34,13 +25,7 @@ protected:
         rig =
             std::make_unique<ControllerRig>(std::make_unique<DesktopAdbClient>(std::move(manager)));
 
-        adb.on(onDevice({"shell", "dpm", "list-owners"}), {.stdOut = "no owners\n"});
-        adb.on(onDevice({"install"}), {.stdOut = "Performing Streamed Install\nSuccess\n"});
-        adb.on(onDevice({"shell", "pm", "path"}), {.stdOut = "package:/data/app/~~x/base.apk\n"});
-        adb.on(onDevice({"shell", "dpm", "set-device-owner"}),
-               {.stdOut = "Success: Device owner set to package ComponentInfo{" +
-                          component.toUtf8() + "}\n"});
-        adb.on(onDevice({"shell", "service"}), {.stdOut = imeiDump});
+        answerTheSequence(adb);
     }
 
     void run() { waitForTask(rig->controller.start(serial)); }
@@ -77,19 +62,15 @@ TEST_F(ProvisioningRun, SuccessfulRunInterleavesStepsAndCommands) {
     const QString installedPath = adb.invocations()[1].last();
     EXPECT_TRUE(rig->isRunCopy(installedPath)) << installedPath.toStdString();
     EXPECT_EQ(timeline,
-              (QStringList{"AutoProvisionStep.extractingApk",
-                           "AutoProvisionStep.installingApk",
-                           "shell dpm list-owners",
-                           "install -r " + installedPath,
-                           "shell pm path com.morvell.emm",
-                           "AutoProvisionStep.settingDeviceOwner",
+              (QStringList{"AutoProvisionStep.extractingApk", "AutoProvisionStep.installingApk",
+                           "shell dpm list-owners", "install -r " + installedPath,
+                           "shell pm path com.morvell.emm", "AutoProvisionStep.settingDeviceOwner",
                            "shell dpm set-device-owner " + component,
                            "shell service call iphonesubinfo 1 s16 com.android.shell",
                            "AutoProvisionStep.rebooting",
                            "shell settings put global development_settings_enabled 0 && settings "
                            "put secure development_settings_enabled 0",
-                           "reboot",
-                           "AutoProvisionStep.success"}));
+                           "reboot", "AutoProvisionStep.success"}));
     for (const QStringList& args : adb.invocations()) EXPECT_EQ(args.mid(0, 2), onDevice({}));
     for (const AutoProvisionState& published : rig->states) EXPECT_EQ(published.serial, serial);
     EXPECT_EQ(rig->states[3].imei, std::nullopt);

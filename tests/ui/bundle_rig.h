@@ -35,6 +35,13 @@ protected:
         toolsFolder = fakeTools.path();
     }
 
+    // For the tests that click: skips the test when xdotool is missing.
+    static void requireXdotool() {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+            GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+        }
+    }
+
     // A fake adb first on PATH that records its arguments, then runs `answers` (shell lines).
     void writeFakeAdb(const QByteArray& answers = {}) {
         const QString script = fakeTools.filePath(QStringLiteral("adb"));
@@ -105,4 +112,3 @@ protected:
     QString toolsFolder;  // first on the program's PATH
     QProcess program;
 };
-

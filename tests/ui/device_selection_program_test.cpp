@@ -52,10 +52,8 @@ class DeviceSelectionProgram : public BundleRig {
 protected:
     void SetUp() override {
         BundleRig::SetUp();
+        requireXdotool();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-            GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
-        }
         writeFakeAdb(
             "[ \"$1\" = devices ] && printf 'List of devices attached\\n"
             "R58M00000001\\tdevice\\nR58M00000002\\tunauthorized\\nR58M00000003\\toffline\\n'\n"
@@ -76,8 +74,8 @@ protected:
 
     // The Next button is the filled button at the bottom right: brand when enabled.
     static bool nextEnabled(const QImage& image) {
-        return findRun(image, brand, 60, QRect(image.width() / 2, image.height() - 90,
-                                                image.width() / 2, 90))
+        return findRun(image, brand, 60,
+                       QRect(image.width() / 2, image.height() - 90, image.width() / 2, 90))
             .has_value();
     }
     static bool warningHintShown(const QImage& image) {

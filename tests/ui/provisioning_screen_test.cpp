@@ -1,5 +1,7 @@
 // The provisioning screen on an AppState whose ADB is a fake executable: what it shows at every
 // published step, how it opens and closes, copying, Retry, and where a failure lands.
+#include "ui/provisioning_screen.h"
+
 #include <QAccessible>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -12,6 +14,7 @@
 
 #include "fake_adb.h"
 #include "fake_platform.h"
+#include "provisioning_device.h"
 #include "state/app_state.h"
 #include "ui/app_button.h"
 #include "ui/connection_guide_screen.h"
@@ -20,7 +23,6 @@
 #include "ui/device_selection_screen.h"
 #include "ui/icon_button.h"
 #include "ui/progress_bar.h"
-#include "ui/provisioning_screen.h"
 #include "ui/record_line.h"
 #include "ui/result_card.h"
 #include "ui/screen_stack.h"
@@ -35,18 +37,10 @@
 
 namespace {
 
+using namespace ProvisioningDevice;
 using Step = AutoProvisionStep;
 using Look = StepRow::Look;
 
-const QString serial = QStringLiteral("R58M123");
-const QString imei = QStringLiteral("354543277454868");
-const QString component =
-    QStringLiteral("com.morvell.emm/com.morvell.emm.receiver.DeviceOwnerReceiver");
-const QByteArray imeiDump =
-    "Result: Parcel(\n"
-    "  0x00000000: 00000000 0000000f 00350033 00340035 '........3.5.4.5.'\n"
-    "  0x00000010: 00330034 00370032 00340037 00340035 '4.3.2.7.7.4.5.4.'\n"
-    "  0x00000020: 00360038 00000038                   '8.6.8...        ')\n";
 const QByteArray ownerRefusal =
     "java.lang.IllegalStateException: Not allowed to set the device owner because there are "
     "already some accounts on the device";
@@ -56,8 +50,6 @@ QStringList labelTexts(const QWidget* widget) {
     for (const QLabel* label : widget->findChildren<QLabel*>()) texts.append(label->text());
     return texts;
 }
-
-QStringList onDevice(QStringList args) { return QStringList{"-s", serial} + args; }
 
 const QList<QStringList> fullSequence = {
     onDevice({"shell", "dpm", "list-owners"}),
@@ -94,10 +86,9 @@ void PrintTo(const Shown& shown, std::ostream* out) {
 }
 
 bool operator==(const Shown& a, const Shown& b) {
-    return a.step == b.step && a.rows == b.rows && a.bar == b.bar &&
-           a.statusLine == b.statusLine && a.card == b.card && a.backEnabled == b.backEnabled &&
-           a.primary == b.primary && a.primaryIcon == b.primaryIcon &&
-           a.primaryEnabled == b.primaryEnabled;
+    return a.step == b.step && a.rows == b.rows && a.bar == b.bar && a.statusLine == b.statusLine &&
+           a.card == b.card && a.backEnabled == b.backEnabled && a.primary == b.primary &&
+           a.primaryIcon == b.primaryIcon && a.primaryEnabled == b.primaryEnabled;
 }
 
 Shown read(ProvisioningScreen& screen, Step step) {
@@ -106,7 +97,8 @@ Shown read(ProvisioningScreen& screen, Step step) {
     for (StepRow* row : screen.stepRows()) shown.rows.append(row->look());
     if (screen.progressBar()->isVisibleTo(&screen)) {
         shown.bar = screen.progressBar()->value();
-        if (screen.statusLine()->isVisibleTo(&screen)) shown.statusLine = screen.statusLine()->text();
+        if (screen.statusLine()->isVisibleTo(&screen))
+            shown.statusLine = screen.statusLine()->text();
     }
     if (ResultCard* card = screen.resultCard(); card && card->isVisibleTo(&screen)) {
         shown.card = card->title();
@@ -130,12 +122,7 @@ protected:
             if (program == QStringLiteral("which")) return ProgramOutput{0, adb.path() + "\n"};
             return ProgramOutput{program == adb.path() ? 0 : 1, {}};
         };
-        adb.on(onDevice({"shell", "dpm", "list-owners"}), {.stdOut = "no owners\n"});
-        adb.on(onDevice({"install"}), {.stdOut = "Performing Streamed Install\nSuccess\n"});
-        adb.on(onDevice({"shell", "pm", "path"}), {.stdOut = "package:/data/app/~~x/base.apk\n"});
-        adb.on(onDevice({"shell", "dpm", "set-device-owner"}),
-               {.stdOut = "Success: Device owner set to package " + component.toUtf8() + "\n"});
-        adb.on(onDevice({"shell", "service"}), {.stdOut = imeiDump});
+        answerTheSequence(adb);
 
         const auto noRelease = []() -> QCoro::Task<std::optional<UpdateInfo>> {
             co_return std::nullopt;
@@ -255,28 +242,75 @@ const QString running = QStringLiteral("Running...");
 
 const StateRow stateTable[] = {
     {"idle",
-     {Step::idle, {Look::pending, Look::pending, Look::pending, Look::pending}, std::nullopt, {},
-      {}, true, starting, std::nullopt, false}},
+     {Step::idle,
+      {Look::pending, Look::pending, Look::pending, Look::pending},
+      std::nullopt,
+      {},
+      {},
+      true,
+      starting,
+      std::nullopt,
+      false}},
     {"extractingApk",
-     {Step::extractingApk, {Look::active, Look::pending, Look::pending, Look::pending}, 0.2,
-      QStringLiteral("Extracting APK from assets..."), {}, false, running, std::nullopt, false}},
+     {Step::extractingApk,
+      {Look::active, Look::pending, Look::pending, Look::pending},
+      0.2,
+      QStringLiteral("Extracting APK from assets..."),
+      {},
+      false,
+      running,
+      std::nullopt,
+      false}},
     {"installingApk",
-     {Step::installingApk, {Look::completed, Look::active, Look::pending, Look::pending}, 0.4,
-      QStringLiteral("Installing APK on device..."), {}, false, running, std::nullopt, false}},
+     {Step::installingApk,
+      {Look::completed, Look::active, Look::pending, Look::pending},
+      0.4,
+      QStringLiteral("Installing APK on device..."),
+      {},
+      false,
+      running,
+      std::nullopt,
+      false}},
     {"settingDeviceOwner",
-     {Step::settingDeviceOwner, {Look::completed, Look::completed, Look::active, Look::pending},
-      0.6, QStringLiteral("Setting device owner..."), {}, false, running, std::nullopt, false}},
+     {Step::settingDeviceOwner,
+      {Look::completed, Look::completed, Look::active, Look::pending},
+      0.6,
+      QStringLiteral("Setting device owner..."),
+      {},
+      false,
+      running,
+      std::nullopt,
+      false}},
     {"rebooting",
-     {Step::rebooting, {Look::completed, Look::completed, Look::completed, Look::active}, 0.8,
-      QStringLiteral("Rebooting device..."), {}, false, running, std::nullopt, false}},
+     {Step::rebooting,
+      {Look::completed, Look::completed, Look::completed, Look::active},
+      0.8,
+      QStringLiteral("Rebooting device..."),
+      {},
+      false,
+      running,
+      std::nullopt,
+      false}},
     {"success",
-     {Step::success, {Look::completed, Look::completed, Look::completed, Look::completed},
-      std::nullopt, {}, QStringLiteral("Provisioning Complete!"), true, QStringLiteral("Done"),
-      Icon::check, true}},
+     {Step::success,
+      {Look::completed, Look::completed, Look::completed, Look::completed},
+      std::nullopt,
+      {},
+      QStringLiteral("Provisioning Complete!"),
+      true,
+      QStringLiteral("Done"),
+      Icon::check,
+      true}},
     // A run refused by the device when it is made Device Owner.
     {"error",
-     {Step::error, {Look::completed, Look::completed, Look::failed, Look::pending}, std::nullopt,
-      {}, QStringLiteral("Provisioning Failed"), true, QStringLiteral("Retry"), Icon::refresh,
+     {Step::error,
+      {Look::completed, Look::completed, Look::failed, Look::pending},
+      std::nullopt,
+      {},
+      QStringLiteral("Provisioning Failed"),
+      true,
+      QStringLiteral("Retry"),
+      Icon::refresh,
       true}},
 };
 
@@ -300,7 +334,8 @@ TEST_F(ProvisioningScreenTest, NextOpensTheScreenWhichStartsOnceBuiltAndRunsTheS
     ProvisioningScreen* screen = openWithDevice();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(app->screens().depth(), 3);
-    EXPECT_EQ(screen->findChild<WizardHeader*>()->subtitle(), QStringLiteral("Device Provisioning"));
+    EXPECT_EQ(screen->findChild<WizardHeader*>()->subtitle(),
+              QStringLiteral("Device Provisioning"));
     EXPECT_EQ(screen->findChild<StepIndicator*>()->currentStep(), 1);
     EXPECT_EQ(screen->findChild<SectionHeader*>()->title(), QStringLiteral("Auto Provisioning"));
     ASSERT_TRUE(screen->devicePill()->isVisibleTo(screen));
@@ -334,7 +369,8 @@ TEST_F(ProvisioningScreenTest, SuccessCardShowsSerialAndImeiWithNamedCopyButtons
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->tint(), 0xFF22C55E);
     // Above the step list.
-    EXPECT_LT(card->mapTo(screen, QPoint()).y(), screen->stepRows().first()->mapTo(screen, QPoint()).y());
+    EXPECT_LT(card->mapTo(screen, QPoint()).y(),
+              screen->stepRows().first()->mapTo(screen, QPoint()).y());
 
     const QList<CopyableValue*> values = card->findChildren<CopyableValue*>();
     ASSERT_EQ(values.size(), 2);
@@ -439,7 +475,8 @@ TEST_F(ProvisioningScreenTest, FailureCardShowsTheDevicesTextAndRetryRunsTheSame
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->tint(), 0xFFEF4444);
     // Under the step list.
-    EXPECT_GT(card->mapTo(screen, QPoint()).y(), screen->stepRows().last()->mapTo(screen, QPoint()).y());
+    EXPECT_GT(card->mapTo(screen, QPoint()).y(),
+              screen->stepRows().last()->mapTo(screen, QPoint()).y());
     const QStringList texts = labelTexts(card);
     ASSERT_EQ(texts.size(), 3) << "title, cause, error text";
     EXPECT_EQ(texts.first(), QStringLiteral("Provisioning Failed"));
@@ -462,10 +499,11 @@ TEST_F(ProvisioningScreenTest, FailureCardShowsTheDevicesTextAndRetryRunsTheSame
 }
 
 TEST_F(ProvisioningScreenTest, AFailureWithoutErrorTextReadsUnknownError) {
-    for (const std::optional<QString>& error : {std::optional<QString>(), std::optional<QString>(QString())}) {
+    for (const std::optional<QString>& error :
+         {std::optional<QString>(), std::optional<QString>(QString())}) {
         std::unique_ptr<ResultCard> card(ResultCard::failure(error));
         EXPECT_EQ(labelTexts(card.get()), (QStringList{QStringLiteral("Provisioning Failed"),
-                                      QStringLiteral("Unknown error")}));
+                                                       QStringLiteral("Unknown error")}));
     }
 }
 
@@ -488,7 +526,8 @@ TEST_P(FailedLook, LandsOnTheRowOfTheFailingStep) {
             platform.temp = std::nullopt;
             break;
         case Step::installingApk:
-            adb.on(onDevice({"install"}), {.exitCode = 1, .stdOut = "Failure [INSTALL_FAILED_OLDER_SDK]\n"});
+            adb.on(onDevice({"install"}),
+                   {.exitCode = 1, .stdOut = "Failure [INSTALL_FAILED_OLDER_SDK]\n"});
             break;
         case Step::settingDeviceOwner:
             failSettingDeviceOwner();
@@ -508,15 +547,18 @@ TEST_P(FailedLook, LandsOnTheRowOfTheFailingStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     EachStep, FailedLook,
-    testing::Values(
-        FailureCase{"extract", Step::extractingApk,
-                    {Look::failed, Look::pending, Look::pending, Look::pending}},
-        FailureCase{"install", Step::installingApk,
-                    {Look::completed, Look::failed, Look::pending, Look::pending}},
-        FailureCase{"deviceOwner", Step::settingDeviceOwner,
-                    {Look::completed, Look::completed, Look::failed, Look::pending}},
-        FailureCase{"reboot", Step::rebooting,
-                    {Look::completed, Look::completed, Look::completed, Look::failed}}),
+    testing::Values(FailureCase{"extract",
+                                Step::extractingApk,
+                                {Look::failed, Look::pending, Look::pending, Look::pending}},
+                    FailureCase{"install",
+                                Step::installingApk,
+                                {Look::completed, Look::failed, Look::pending, Look::pending}},
+                    FailureCase{"deviceOwner",
+                                Step::settingDeviceOwner,
+                                {Look::completed, Look::completed, Look::failed, Look::pending}},
+                    FailureCase{"reboot",
+                                Step::rebooting,
+                                {Look::completed, Look::completed, Look::completed, Look::failed}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A failure text the technician can act on gets its plain-language cause above the raw text,
@@ -570,11 +612,12 @@ TEST_P(FailureCause, ShowsAKnownCauseAboveTheUnchangedRawText) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, FailureCause,
     testing::Values(
-        CauseCase{"accountsOnDevice", QString(ownerRefusal),
+        CauseCase{"accountsOnDevice",
+                  QString(ownerRefusal),
                   {QStringLiteral("Google account"), QStringLiteral("factory reset")}},
         CauseCase{"unknown", QStringLiteral("Error: something nobody has seen before"), {}},
-        CauseCase{"unknownWithComma", QStringLiteral("Exception occurred while executing, code 7"),
-                  {}}),
+        CauseCase{
+            "unknownWithComma", QStringLiteral("Exception occurred while executing, code 7"), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The record line comes under the card exactly when the run's row reached the record.
@@ -614,19 +657,18 @@ TEST_P(RecordLineShown, OnlyWhenTheRunIsRecorded) {
     EXPECT_EQ(open->text(), QStringLiteral("Open folder"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(open)->text(QAccessible::Name),
               QStringLiteral("Open folder"));
-    const int cardBottom = screen->resultCard()->mapTo(screen, QPoint()).y() +
-                           screen->resultCard()->height();
+    const int cardBottom =
+        screen->resultCard()->mapTo(screen, QPoint()).y() + screen->resultCard()->height();
     EXPECT_GE(line->mapTo(screen, QPoint()).y(), cardBottom) << "under the card";
     EXPECT_TRUE(platform.openedUrls.isEmpty()) << "nothing opens by itself";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, RecordLineShown,
-    testing::Values(RecordCase{"successRecorded", false, true},
-                    RecordCase{"successNotRecorded", false, false},
-                    RecordCase{"failureRecorded", true, true},
-                    RecordCase{"failureNotRecorded", true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outcomes, RecordLineShown,
+                         testing::Values(RecordCase{"successRecorded", false, true},
+                                         RecordCase{"successNotRecorded", false, false},
+                                         RecordCase{"failureRecorded", true, true},
+                                         RecordCase{"failureNotRecorded", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProvisioningScreenTest, OpenFolderHandsTheSupportFoldersFileUrlToThePlatform) {
     for (const bool failing : {false, true}) {

@@ -8,9 +8,12 @@
 
 #include "bundle_rig.h"
 #include "fake_adb.h"
+#include "provisioning_device.h"
 #include "ui_test_support.h"
 
 namespace {
+
+using namespace ProvisioningDevice;
 
 // The whole wizard as a technician runs it, with a fake adb that answers the provisioning
 // sequence and records every command.
@@ -18,29 +21,18 @@ class WizardRunTest : public BundleRig {
 protected:
     void SetUp() override {
         BundleRig::SetUp();
+        requireXdotool();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-            GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
-        }
         toolsFolder = adb.folder();
-        adb.on({"devices"}, {.stdOut = "List of devices attached\n" + serial.toUtf8() + "\tdevice\n"});
-        adb.on(onDevice({"shell", "dpm", "list-owners"}), {.stdOut = "no owners\n"});
-        adb.on(onDevice({"install"}), {.stdOut = "Performing Streamed Install\nSuccess\n"});
-        adb.on(onDevice({"shell", "pm", "path"}), {.stdOut = "package:/data/app/~~x/base.apk\n"});
-        succeedSettingDeviceOwner();
-        adb.on(onDevice({"shell", "service"}),
-               {.stdOut = "Result: Parcel(\n"
-                          "  0x00000000: 00000000 0000000f 00350033 00340035 '........3.5.4.5.'\n"
-                          "  0x00000010: 00330034 00370032 00340037 00340035 '4.3.2.7.7.4.5.4.'\n"
-                          "  0x00000020: 00360038 00000038                   '8.6.8...        ')\n"});
+        adb.on({"devices"},
+               {.stdOut = "List of devices attached\n" + serial.toUtf8() + "\tdevice\n"});
+        answerTheSequence(adb);
     }
 
     void succeedSettingDeviceOwner() {
         adb.on(onDevice({"shell", "dpm", "set-device-owner"}),
                {.stdOut = "Success: Device owner set to package " + component.toUtf8() + "\n"});
     }
-
-    static QStringList onDevice(QStringList args) { return QStringList{"-s", serial} + args; }
 
     // Every command given to one device, in order, one line each. The APK goes to a private
     // folder of its own inside the temporary folder, whose name is random: it reads as below.
@@ -93,8 +85,8 @@ protected:
             onDevice({"install", "-r", privateApkPath()}),
             onDevice({"shell", "pm", "path", "com.morvell.emm"}),
             onDevice({"shell", "dpm", "set-device-owner", component}),
-            onDevice({"shell", "service", "call", "iphonesubinfo", "1", "s16",
-                      "com.android.shell"}),
+            onDevice(
+                {"shell", "service", "call", "iphonesubinfo", "1", "s16", "com.android.shell"}),
             onDevice({"shell", "settings", "put", "global", "development_settings_enabled", "0",
                       "&&", "settings", "put", "secure", "development_settings_enabled", "0"}),
             onDevice({"reboot"}),
@@ -137,7 +129,8 @@ protected:
     bool clickPrimaryButton(bool rightHalf) {
         const QRect bar(rightHalf ? window->geometry.width() / 2 : 0,
                         window->geometry.height() - 90, window->geometry.width() / 2 + 1, 90);
-        const auto button = waitForColour(brand, bar.intersected(QRect(QPoint(), window->geometry.size())));
+        const auto button =
+            waitForColour(brand, bar.intersected(QRect(QPoint(), window->geometry.size())));
         if (!button) return false;
         clickAt(button->center());
         return true;
@@ -150,8 +143,10 @@ protected:
         QList<std::pair<int, int>> boxes;  // white runs down the card's middle
         for (int y = card.top(); y <= card.bottom(); ++y) {
             const bool white = colourDistance(image.pixelColor(x, y), surface) <= 2;
-            if (white && (boxes.isEmpty() || boxes.last().second != y - 1)) boxes.append({y, y});
-            else if (white) boxes.last().second = y;
+            if (white && (boxes.isEmpty() || boxes.last().second != y - 1))
+                boxes.append({y, y});
+            else if (white)
+                boxes.last().second = y;
         }
         const auto box = boxes.value(index);
         // 16 of card padding, 12 of box padding, then the 36-unit button.
@@ -173,10 +168,6 @@ protected:
         ASSERT_TRUE(clickPrimaryButton(true)) << "Next";
     }
 
-    static inline const QString serial = QStringLiteral("R58M123");
-    static inline const QString imei = QStringLiteral("354543277454868");
-    static inline const QString component =
-        QStringLiteral("com.morvell.emm/com.morvell.emm.receiver.DeviceOwnerReceiver");
     static inline const QColor brand{0x3D8A5A};
     static inline const QColor surface{0xFFFFFF};
     static inline const QColor successTint = blend(QColor(0xF5F4F1), QColor(0x22C55E), 0.10);
@@ -218,8 +209,8 @@ TEST_F(WizardRunTest, ProvisionsTheClickedDeviceAndCopiesItsImei) {
     EXPECT_TRUE(whole) << row[7].toStdString();
 
     clickAt(copyButtonOfValue(*card, 1));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return observer->selectionText("CLIPBOARD", 2s) == imei; }, 5000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return observer->selectionText("CLIPBOARD", 2s) == imei; }, 5000))
         << observer->selectionText("CLIPBOARD", 2s).value_or("nothing").toStdString();
 }
 

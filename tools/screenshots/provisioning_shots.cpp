@@ -3,12 +3,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPropertyAnimation>
-#include <functional>
 #include <QtTest/QTest>
+#include <functional>
 
 #include "device_selection_shots.h"
 #include "fake_adb.h"
 #include "fake_platform.h"
+#include "provisioning_device.h"
 #include "state/app_state.h"
 #include "ui/copyable_value.h"
 #include "ui/icon_button.h"
@@ -18,24 +19,9 @@
 
 namespace {
 
+using namespace ProvisioningDevice;
+
 using Step = AutoProvisionStep;
-
-const QString serial = QStringLiteral("R58M123");
-
-QStringList onDevice(QStringList args) { return QStringList{QStringLiteral("-s"), serial} + args; }
-
-// The answers of a device that goes through the whole sequence.
-void answerTheSequence(FakeAdb& adb) {
-    adb.on(onDevice({"shell", "dpm", "list-owners"}), {.stdOut = "no owners\n"});
-    adb.on(onDevice({"install"}), {.stdOut = "Performing Streamed Install\nSuccess\n"});
-    adb.on(onDevice({"shell", "pm", "path"}), {.stdOut = "package:/data/app/~~x/base.apk\n"});
-    adb.on(onDevice({"shell", "dpm", "set-device-owner"}), {.stdOut = "Success\n"});
-    adb.on(onDevice({"shell", "service"}),
-           {.stdOut = "Result: Parcel(\n"
-                      "  0x00000000: 00000000 0000000f 00350033 00340035 '........3.5.4.5.'\n"
-                      "  0x00000010: 00330034 00370032 00340037 00340035 '4.3.2.7.7.4.5.4.'\n"
-                      "  0x00000020: 00360038 00000038                   '8.6.8...        ')\n"});
-}
 
 const QFile::Permissions runnable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
@@ -50,7 +36,8 @@ struct Scenario {
 // One provisioning screen on its own state and stand-in adb, pictured at the chosen steps.
 class ProvisioningShooter {
 public:
-    ProvisioningShooter(const QString& assets, const SaveShot& save) : m_assets(assets), m_save(save) {}
+    ProvisioningShooter(const QString& assets, const SaveShot& save)
+        : m_assets(assets), m_save(save) {}
 
     bool run(const Scenario& scenario) {
         ShotDevices devices(serial.toUtf8() + "\tdevice\n");
@@ -81,7 +68,8 @@ public:
         if (scenario.shots.contains(Step::idle)) ok &= shoot(stack, scenario.name, Step::idle);
         ok &= QTest::qWaitFor([&] { return step() == Step::success || step() == Step::error; },
                               30000);
-        if (ok && scenario.name == QStringLiteral("10-provisioning")) ok &= shootSnackBar(stack, *screen);
+        if (ok && scenario.name == QStringLiteral("10-provisioning"))
+            ok &= shootSnackBar(stack, *screen);
         if (ok && step() == Step::error) ok &= shootFailureCard(stack, scenario.name);
         QFile::setPermissions(devices.adb().path(), runnable);
         return ok;
@@ -124,21 +112,25 @@ private:
 }  // namespace
 
 bool shootProvisioning(const QString& assets, const SaveShot& save) {
-    const QList<Step> running = {Step::extractingApk, Step::installingApk,
-                                 Step::settingDeviceOwner, Step::rebooting};
+    const QList<Step> running = {Step::extractingApk, Step::installingApk, Step::settingDeviceOwner,
+                                 Step::rebooting};
     const auto failing = [](QStringList args, FakeAdb::Reply reply) {
         return [args, reply](ShotDevices& devices) { devices.adb().on(onDevice(args), reply); };
     };
     const QList<Scenario> scenarios = {
         {QStringLiteral("10-provisioning"),
          QList<Step>{Step::idle} + running + QList<Step>{Step::success}},
-        {QStringLiteral("11-provisioning-no-imei"), {Step::success},
+        {QStringLiteral("11-provisioning-no-imei"),
+         {Step::success},
          failing({"shell", "service"}, {.stdOut = "Result: Parcel(00000000 '....')\n"})},
-        {QStringLiteral("12-provisioning-extract-failed"), {Step::error},
+        {QStringLiteral("12-provisioning-extract-failed"),
+         {Step::error},
          [](ShotDevices& devices) { devices.fakePlatform().temp = std::nullopt; }},
-        {QStringLiteral("13-provisioning-install-failed"), {Step::error},
+        {QStringLiteral("13-provisioning-install-failed"),
+         {Step::error},
          failing({"install"}, {.exitCode = 1, .stdOut = "Failure [INSTALL_FAILED_OLDER_SDK]\n"})},
-        {QStringLiteral("14-provisioning-owner-failed"), {Step::error},
+        {QStringLiteral("14-provisioning-owner-failed"),
+         {Step::error},
          failing({"shell", "dpm", "set-device-owner"},
                  {.exitCode = 255,
                   .stdErr = "java.lang.IllegalStateException: Not allowed to set the device "
