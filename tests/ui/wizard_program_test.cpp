@@ -110,9 +110,23 @@ protected:
         return std::nullopt;
     }
 
-    // A result card in `tint` once it shows: it spans the body's width, unlike the step tiles
-    // of the same tint, so it is looked for down the window's middle first.
+    // A result card in `tint` once it shows and has stopped moving (the page settles its
+    // layout and scrolls the card into view after it first appears).
     std::optional<QRect> waitForCard(QColor tint) {
+        std::optional<QRect> seen = findCard(tint);
+        const QDeadlineTimer deadline(10s);
+        while (seen && !deadline.hasExpired()) {
+            QTest::qWait(200);
+            const std::optional<QRect> again = findCard(tint);
+            if (again == seen) return seen;
+            seen = again;
+        }
+        return seen;
+    }
+
+    // The card spans the body's width, unlike the step tiles of the same tint, so it is looked
+    // for down the window's middle first.
+    std::optional<QRect> findCard(QColor tint) {
         const QSize size = window->geometry.size();
         const auto middle = waitForColour(tint, QRect(size.width() / 2 - 1, 0, 3, size.height()));
         if (!middle) return std::nullopt;
