@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "core/app_error.h"
-#include "state/app_state.h"
 #include "core/diagnostic_log.h"
 #include "core/system_platform.h"
-#include "ui/setup_app.h"
+#include "state/app_state.h"
+#include "ui/frame/setup_app.h"
 #include "zentrova_module.h"
 
 namespace {
@@ -40,8 +40,8 @@ extern "C" Q_DECL_EXPORT void* zentrova_module_main(const ZentrovaModuleContext*
     QCoreApplication::setApplicationName(QStringLiteral("ZENTROVA MDM"));
     installDiagnosticLog();
     const QString assets = QString::fromUtf8(context->assets_path);
-    auto state = std::make_unique<AppState>(
-        systemPlatform(), assets, AppState::builtInPlatformToolsLocation(),
-        AppState::builtInUpdateCheck(systemPlatform()));
+    auto state = std::make_unique<AppState>(systemPlatform(), assets,
+                                            AppState::builtInPlatformToolsLocation(),
+                                            AppState::builtInUpdateCheck(systemPlatform()));
     return new SetupApp(std::move(state), assets);
 }

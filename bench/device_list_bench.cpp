@@ -10,10 +10,11 @@
 #include "fake_adb.h"
 #include "fake_platform.h"
 #include "state/app_state.h"
-#include "ui/device_list.h"
-#include "ui/device_selection_screen.h"
-#include "ui/screen_stack.h"
-#include "ui/theme.h"
+#include "test_app.h"
+#include "ui/frame/screen_stack.h"
+#include "ui/look/theme.h"
+#include "ui/selection/device_list.h"
+#include "ui/selection/device_selection_screen.h"
 
 namespace {
 
@@ -31,19 +32,9 @@ void cardsFromListing(benchmark::State& run) {
     QTemporaryDir support;
     FakeAdb adb;
     FakePlatform platform;
-    platform.os = OperatingSystem::linux;
-    platform.exePath = QStringLiteral("/opt/zentrova/zentrova_connect");
-    platform.support = platform.temp = support.path();
-    platform.files.insert(adb.path());
-    platform.programs = [&](const QString& program, const QStringList&) {
-        if (program == QStringLiteral("which")) return ProgramOutput{0, adb.path() + u'\n'};
-        return ProgramOutput{program == adb.path() ? 0 : 1, {}};
-    };
-    const auto noRelease = []() -> QCoro::Task<std::optional<UpdateInfo>> {
-        co_return std::nullopt;
-    };
-    AppState state(platform, QStringLiteral(ZENTROVA_ASSET_DIR),
-                   QUrl(QStringLiteral("https://127.0.0.1:9/repository")), noRelease);
+    platform.findAdbOnSearchPath(adb.path(), support.path());
+    const std::unique_ptr<AppState> ownedState = makeTestAppState(platform);
+    AppState& state = *ownedState;
 
     // Connected before the screen, so the clock starts ahead of the list's own redraw.
     QElapsedTimer clock;
@@ -56,7 +47,7 @@ void cardsFromListing(benchmark::State& run) {
     });
     ScreenStack stack;
     stack.resize(1280, 720);
-    auto* screen = new DeviceSelectionScreen(state, stack);
+    auto* screen = new DeviceSelectionScreen(state);
     stack.push(screen);
     stack.show();
 

@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "provisioning/apk_inspector.h"
+#include "provisioning/manifest_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        ApkInspector::parseManifestPackage(
-            QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
+        parseManifestPackage(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
     } catch (const std::out_of_range&) {
     }
     return 0;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArrayView>
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <optional>
@@ -14,8 +13,4 @@ public:
     // Raises AppError when the file cannot be read or the archive is damaged, and
     // std::out_of_range when the manifest's string pool header runs past its data.
     QCoro::Task<std::optional<QString>> readPackageName(QString path) const;
-
-    // Decodes a compiled manifest. Every structural fault gives nothing, except a string
-    // pool header beyond the end of the data, which raises std::out_of_range.
-    static std::optional<QString> parseManifestPackage(QByteArrayView bytes);
 };

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include "core/app_error.h"
@@ -11,6 +10,7 @@
 #include "core/platform.h"
 #include "provisioning/adb_service.h"
 #include "provisioning/agent_package.h"
+#include "provisioning/imei_parser.h"
 
 namespace {
 
@@ -18,7 +18,6 @@ const QString imeiQuery = QStringLiteral("service call iphonesubinfo 1 s16 com.a
 const QString developerSettingsOff = QStringLiteral(
     "settings put global development_settings_enabled 0 && "
     "settings put secure development_settings_enabled 0");
-constexpr qsizetype imeiLength = 15;
 
 void writeFlushed(const QString& path, const QByteArray& bytes) {
     // QSaveFile replaces the file only once every byte is written and synced to disk.
@@ -114,18 +113,6 @@ QCoro::Task<AutoProvisionController::ApkCopy> AutoProvisionController::extractBu
     QString path = runFolder->path() + QStringLiteral("/ZENTROVA.apk");
     writeFlushed(path, apk);
     co_return ApkCopy{std::move(runFolder), std::move(path)};
-}
-
-std::optional<QString> AutoProvisionController::parseImei(const QString& dump) {
-    static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
-    QString digits;
-    for (const QRegularExpressionMatch& match : quoted.globalMatch(dump)) {
-        for (const QChar c : match.capturedView(1)) {
-            if (c >= u'0' && c <= u'9') digits.append(c);
-        }
-        if (digits.size() >= imeiLength) return digits.left(imeiLength);
-    }
-    return std::nullopt;
 }
 
 void AutoProvisionController::publish(std::shared_ptr<const AutoProvisionState> state) {

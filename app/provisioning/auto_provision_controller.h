@@ -42,9 +42,6 @@ public:
     // Copies the agent APK into a new private folder inside the temporary folder.
     QCoro::Task<ApkCopy> extractBundledApk();
 
-    // The first 15 digits found in the quoted columns of a parcel dump, or nothing.
-    static std::optional<QString> parseImei(const QString& dump);
-
     // Where every finished run leaves its row.
     const ProvisioningRecord& record() const { return m_record; }
 

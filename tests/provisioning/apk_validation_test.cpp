@@ -6,6 +6,7 @@
 
 #include "fake_adb_client.h"
 #include "provisioning/adb_service.h"
+#include "provisioning/manifest_parser.h"
 #include "test_apk.h"
 #include "wait_for.h"
 
@@ -168,7 +169,7 @@ class FixtureManifest : public testing::TestWithParam<FixtureCase> {};
 TEST_P(FixtureManifest, DecodesStandaloneManifest) {
     QFile file(fixtures + u'/' + QString::fromUtf8(GetParam().file));
     if (!file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "fixture missing: " << GetParam().file;
-    EXPECT_EQ(ApkInspector::parseManifestPackage(file.readAll()), GetParam().packageName);
+    EXPECT_EQ(parseManifestPackage(file.readAll()), GetParam().packageName);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,6 +10,7 @@
 #include "adb/adb_errors.h"
 #include "controller_rig.h"
 #include "fake_adb_client.h"
+#include "provisioning/imei_parser.h"
 #include "wait_for.h"
 
 namespace {
@@ -293,7 +294,7 @@ void PrintTo(const ImeiCase& c, std::ostream* os) { *os << c.name; }
 class ImeiParsing : public testing::TestWithParam<ImeiCase> {};
 
 TEST_P(ImeiParsing, TakesDigitsFromQuotedColumns) {
-    EXPECT_EQ(AutoProvisionController::parseImei(GetParam().dump), GetParam().imei);
+    EXPECT_EQ(parseImei(GetParam().dump), GetParam().imei);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -87,23 +87,36 @@ TEST(FailureCause, EveryRealTextMapsToItsCause) {
     EXPECT_EQ(covered.size(), expectations().size()) << "a category has no real text";
 }
 
-class UnrelatedText : public testing::TestWithParam<const char*> {};
+struct UnrelatedCase {
+    const char* name;
+    const char* text;
+};
+
+class UnrelatedText : public testing::TestWithParam<UnrelatedCase> {};
 
 TEST_P(UnrelatedText, GivesNothing) {
-    EXPECT_EQ(explainFailure(QString::fromUtf8(GetParam())), std::nullopt);
+    EXPECT_EQ(explainFailure(QString::fromUtf8(GetParam().text)), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, UnrelatedText,
     testing::Values(
-        "", "Success", "Unknown error", "Performing Streamed Install\nSuccess", "Invalid APK path",
-        "Unable to get temporary directory",
-        "java.lang.NullPointerException: Attempt to invoke virtual method on a null "
-        "object reference",
-        "cmd: Failure calling service settings: Broken pipe (32)",
-        "Error: java.lang.SecurityException: Permission Denial: not allowed to send "
-        "broadcast android.intent.action.BOOT_COMPLETED",
-        "adb: failed to install ZENTROVA.apk: Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]",
-        "/system/bin/sh: dpm: inaccessible or not found"));
+        UnrelatedCase{"Empty", ""}, UnrelatedCase{"Success", "Success"},
+        UnrelatedCase{"UnknownError", "Unknown error"},
+        UnrelatedCase{"StreamedInstallSuccess", "Performing Streamed Install\nSuccess"},
+        UnrelatedCase{"InvalidApkPath", "Invalid APK path"},
+        UnrelatedCase{"NoTemporaryDirectory", "Unable to get temporary directory"},
+        UnrelatedCase{"NullPointer",
+                      "java.lang.NullPointerException: Attempt to invoke virtual method on a "
+                      "null object reference"},
+        UnrelatedCase{"BrokenPipe", "cmd: Failure calling service settings: Broken pipe (32)"},
+        UnrelatedCase{"BroadcastDenied",
+                      "Error: java.lang.SecurityException: Permission Denial: not allowed to "
+                      "send broadcast android.intent.action.BOOT_COMPLETED"},
+        UnrelatedCase{"InsufficientStorage",
+                      "adb: failed to install ZENTROVA.apk: Failure "
+                      "[INSTALL_FAILED_INSUFFICIENT_STORAGE]"},
+        UnrelatedCase{"DpmNotFound", "/system/bin/sh: dpm: inaccessible or not found"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The binary manifest decoder on crafted documents: each case breaks one rule of the format.
+#include "provisioning/manifest_parser.h"
+
 #include <gtest/gtest.h>
 
 #include <QtEndian>
@@ -6,15 +8,12 @@
 
 #include "agent_manifest.h"
 #include "binary_xml_writer.h"
-#include "provisioning/apk_inspector.h"
 
 namespace {
 
 const QString agent = QStringLiteral("com.morvell.emm");
 
-std::optional<QString> parse(const QByteArray& bytes) {
-    return ApkInspector::parseManifestPackage(bytes);
-}
+std::optional<QString> parse(const QByteArray& bytes) { return parseManifestPackage(bytes); }
 
 void set16(QByteArray& bytes, qsizetype offset, quint16 value) {
     qToLittleEndian(value, bytes.data() + offset);

@@ -2,6 +2,22 @@
 
 #include "core/app_error.h"
 
+void FakePlatform::findAdbOnSearchPath(const QString& adbPath, const QString& folder,
+                                       std::function<bool()> adbFound) {
+    os = OperatingSystem::linux;
+    exePath = QStringLiteral("/opt/zentrova/zentrova_connect");
+    support = temp = folder;
+    files.insert(adbPath);
+    programs = [adbPath, adbFound = std::move(adbFound)](const QString& program,
+                                                         const QStringList&) {
+        if (program == QStringLiteral("which")) {
+            const bool found = !adbFound || adbFound();
+            return found ? ProgramOutput{0, adbPath + u'\n'} : ProgramOutput{1, {}};
+        }
+        return ProgramOutput{program == adbPath ? 0 : 1, {}};
+    };
+}
+
 std::optional<QString> FakePlatform::environmentVariable(const QString& name) const {
     if (!environment.contains(name)) return std::nullopt;
     return environment.value(name);

@@ -26,9 +26,15 @@ public:
 
     // What the code under test asked, in order.
     mutable QStringList existenceChecks;
-    QList<QStringList> programRuns;  // program followed by its arguments
+    QList<QStringList> programRuns;   // program followed by its arguments
     mutable QList<QUrl> openQueries;  // asked canOpenUrl
     QList<QUrl> openedUrls;           // asked openUrl
+
+    // A Linux machine whose search path finds the fake adb at `adbPath`: `which` answers that
+    // path (while `adbFound`, when given, says yes) and the path answers ADB's version check.
+    // `folder` is both the support and the temporary folder.
+    void findAdbOnSearchPath(const QString& adbPath, const QString& folder,
+                             std::function<bool()> adbFound = {});
 
     OperatingSystem operatingSystem() const override { return os; }
     QString executablePath() const override { return exePath; }

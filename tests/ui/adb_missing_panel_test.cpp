@@ -1,14 +1,15 @@
 // The ADB download panel against a loopback HTTPS server that a test CA vouches for: progress,
 // failures, the re-reads after success, and a panel that leaves the screen mid-download.
+#include "ui/selection/adb_missing_panel.h"
+
 #include <QFile>
 #include <QProcess>
 
 #include "https_test_server.h"
 #include "selection_rig.h"
-#include "ui/adb_missing_panel.h"
-#include "ui/app_button.h"
-#include "ui/device_list.h"
-#include "ui/progress_bar.h"
+#include "ui/controls/app_button.h"
+#include "ui/controls/progress_bar.h"
+#include "ui/selection/device_list.h"
 #include "zip_builder.h"
 
 namespace {
@@ -148,12 +149,12 @@ TEST_P(PanelSuccess, ReplacesThePanelWithWhatTheNewAdbLists) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PanelSuccess,
-    ::testing::Values(
-        SuccessCase{"devicesAttached", true, "A1\tdevice\nB2\tunauthorized\n",
-                    DeviceList::View::cards, "Downloading... 100%"},
-        SuccessCase{"noDevice", true, "", DeviceList::View::empty, "Downloading... 100%"},
-        SuccessCase{"noLengthAnnounced", false, "A1\tdevice\n", DeviceList::View::cards,
-                    "Downloading..."}),
+    ::testing::Values(SuccessCase{"devicesAttached", true, "A1\tdevice\nB2\tunauthorized\n",
+                                  DeviceList::View::cards, "Downloading... 100%"},
+                      SuccessCase{"noDevice", true, "", DeviceList::View::empty,
+                                  "Downloading... 100%"},
+                      SuccessCase{"noLengthAnnounced", false, "A1\tdevice\n",
+                                  DeviceList::View::cards, "Downloading..."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdbMissingPanelTest, AFailedAttemptThenASecondPressClearsTheErrorAtOnce) {
@@ -174,7 +175,8 @@ TEST_F(AdbMissingPanelTest, AFailedAttemptThenASecondPressClearsTheErrorAtOnce) 
     EXPECT_TRUE(panel()->progressBar()->isMoving());
     ASSERT_TRUE(eventually([&] { return server.isHolding(); }));
     server.releaseHeld();
-    EXPECT_TRUE(eventually([&] { return settled() && screen->deviceList()->view() == DeviceList::View::empty; }));
+    EXPECT_TRUE(eventually(
+        [&] { return settled() && screen->deviceList()->view() == DeviceList::View::empty; }));
 }
 
 TEST_F(AdbMissingPanelTest, ARaisedErrorShowsItsText) {

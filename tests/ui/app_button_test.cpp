@@ -1,10 +1,10 @@
-#include "ui/app_button.h"
+#include "ui/controls/app_button.h"
 
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QtTest/QTest>
 
-#include "ui/icon_font.h"
+#include "ui/look/icon_font.h"
 #include "ui_test_support.h"
 
 namespace {

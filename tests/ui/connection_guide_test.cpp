@@ -1,10 +1,10 @@
 #include <QLabel>
 #include <QtTest/QTest>
 
-#include "ui/app_button.h"
-#include "ui/connection_guide_screen.h"
-#include "ui/guide_step_card.h"
-#include "ui/wizard_header.h"
+#include "ui/controls/app_button.h"
+#include "ui/frame/wizard_header.h"
+#include "ui/guide/connection_guide_screen.h"
+#include "ui/guide/guide_step_card.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -54,7 +54,8 @@ QStringList shownTexts(QWidget& widget, const QString& objectName = QString()) {
 class ConnectionGuideTest : public ThemedTest {
 protected:
     void SetUp() override {
-        guide = std::make_unique<ConnectionGuideScreen>([this] { ++continued; });
+        guide = std::make_unique<ConnectionGuideScreen>();
+        QObject::connect(guide.get(), &ConnectionGuideScreen::continued, [this] { ++continued; });
         guide->resize(1280, 720);
         guide->show();
     }

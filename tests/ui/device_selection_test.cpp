@@ -6,17 +6,17 @@
 
 #include "adb/adb_errors.h"
 #include "selection_rig.h"
-#include "ui/adb_missing_panel.h"
-#include "ui/app_button.h"
-#include "ui/device_card.h"
-#include "ui/device_list.h"
-#include "ui/device_list_empty_view.h"
-#include "ui/device_list_error_view.h"
-#include "ui/elided_label.h"
-#include "ui/hint_box.h"
-#include "ui/refresh_row.h"
-#include "ui/spinner.h"
-#include "ui/status_badge.h"
+#include "ui/controls/app_button.h"
+#include "ui/controls/elided_label.h"
+#include "ui/controls/hint_box.h"
+#include "ui/controls/spinner.h"
+#include "ui/selection/adb_missing_panel.h"
+#include "ui/selection/device_card.h"
+#include "ui/selection/device_list.h"
+#include "ui/selection/device_list_empty_view.h"
+#include "ui/selection/device_list_error_view.h"
+#include "ui/selection/refresh_row.h"
+#include "ui/selection/status_badge.h"
 
 using namespace std::chrono_literals;
 
@@ -92,37 +92,39 @@ const QString panelMessage = QStringLiteral(
 const QString sourceLine =
     QStringLiteral("Source: https://developer.android.com/tools/releases/platform-tools");
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DeviceListViews,
-    ::testing::Values(
-        ViewCase{"devicesListed", "List of devices attached\nR58M123\tdevice\n", {},
-                 DeviceList::View::cards, {}},
-        ViewCase{"emptyListWithAdb",
-                 "List of devices attached\n",
-                 {},
-                 DeviceList::View::empty,
-                 {"No devices found", emptyMessage}},
-        ViewCase{"emptyListWithoutAdbPath",
-                 "List of devices attached\n",
-                 {true, false},
-                 DeviceList::View::adbMissing,
-                 {"ADB Not Found", panelMessage, sourceLine}},
-        ViewCase{"noAdbAnywhere",
-                 "",
-                 {false, false},
-                 DeviceList::View::adbMissing,
-                 {"ADB Not Found", panelMessage, sourceLine}},
-        ViewCase{"adbNotFoundButThePathHasOne",
-                 "",
-                 {false, true},
-                 DeviceList::View::error,
-                 {"ADB Not Found", "ADB not found in PATH"}},
-        ViewCase{"listingFailed",
-                 "List of devices attached\n\xff\tdevice\n",
-                 {},
-                 DeviceList::View::error,
-                 {"Error", "ADB standard output is not valid UTF-8"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, DeviceListViews,
+                         ::testing::Values(ViewCase{"devicesListed",
+                                                    "List of devices attached\nR58M123\tdevice\n",
+                                                    {},
+                                                    DeviceList::View::cards,
+                                                    {}},
+                                           ViewCase{"emptyListWithAdb",
+                                                    "List of devices attached\n",
+                                                    {},
+                                                    DeviceList::View::empty,
+                                                    {"No devices found", emptyMessage}},
+                                           ViewCase{"emptyListWithoutAdbPath",
+                                                    "List of devices attached\n",
+                                                    {true, false},
+                                                    DeviceList::View::adbMissing,
+                                                    {"ADB Not Found", panelMessage, sourceLine}},
+                                           ViewCase{"noAdbAnywhere",
+                                                    "",
+                                                    {false, false},
+                                                    DeviceList::View::adbMissing,
+                                                    {"ADB Not Found", panelMessage, sourceLine}},
+                                           ViewCase{"adbNotFoundButThePathHasOne",
+                                                    "",
+                                                    {false, true},
+                                                    DeviceList::View::error,
+                                                    {"ADB Not Found", "ADB not found in PATH"}},
+                                           ViewCase{"listingFailed",
+                                                    "List of devices attached\n\xff\tdevice\n",
+                                                    {},
+                                                    DeviceList::View::error,
+                                                    {"Error",
+                                                     "ADB standard output is not valid UTF-8"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceSelectionTest, ScanningViewShowsWhileTheFirstReadRuns) {
     list("R58M123\tdevice\n", 1000ms);
@@ -242,19 +244,23 @@ TEST_P(StatusVocabulary, LabelColourClickMarkAndNext) {
     ASSERT_TRUE(eventually([&] { return !device.isAnimating(); }));
     const QImage after = render(device);
     EXPECT_TRUE(colourNear(after, markCentre - QPoint(0, 8), c.mark ? brand : surface, 40));
-    EXPECT_TRUE(colourNear(after, {device.width() / 2, 1}, c.clickable ? brand : QColor(0xE5E4E1), 40))
+    EXPECT_TRUE(
+        colourNear(after, {device.width() / 2, 1}, c.clickable ? brand : QColor(0xE5E4E1), 40))
         << "the border";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StatusVocabulary,
-    ::testing::Values(
-        StatusCase{"online", DeviceStatus::online, "Connected", QColor(0x22C55E), true, true, true},
-        StatusCase{"usbReady", DeviceStatus::usbReady, "USB Ready", QColor(0x06B6D4), true, true, true},
-        StatusCase{"offline", DeviceStatus::offline, "Offline", QColor(0x9C9B99), false, false, false},
-        StatusCase{"unauthorized", DeviceStatus::unauthorized, "Unauthorized", QColor(0xF59E0B), true, false,
-                   false},
-        StatusCase{"unknown", DeviceStatus::unknown, "Unknown", QColor(0x9C9B99), false, false, false}),
+    ::testing::Values(StatusCase{"online", DeviceStatus::online, "Connected", QColor(0x22C55E),
+                                 true, true, true},
+                      StatusCase{"usbReady", DeviceStatus::usbReady, "USB Ready", QColor(0x06B6D4),
+                                 true, true, true},
+                      StatusCase{"offline", DeviceStatus::offline, "Offline", QColor(0x9C9B99),
+                                 false, false, false},
+                      StatusCase{"unauthorized", DeviceStatus::unauthorized, "Unauthorized",
+                                 QColor(0xF59E0B), true, false, false},
+                      StatusCase{"unknown", DeviceStatus::unknown, "Unknown", QColor(0x9C9B99),
+                                 false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceSelectionTest, ClickingTheSelectedCardAgainKeepsItSelected) {
@@ -307,8 +313,8 @@ TEST_F(DeviceSelectionTest, HintFollowsTheSelectedDevice) {
     open();
     ASSERT_TRUE(waitForView(DeviceList::View::empty));
     for (const auto& c : cases) {
-        state->selectedDeviceCell.set(
-            c.selected ? std::optional(Device{"S1", "S1", *c.selected}) : std::nullopt);
+        state->selectedDeviceCell.set(c.selected ? std::optional(Device{"S1", "S1", *c.selected})
+                                                 : std::nullopt);
         HintBox* hint = screen->hint();
         if (c.text.isEmpty()) {
             EXPECT_EQ(hint, nullptr);
@@ -342,8 +348,10 @@ TEST_F(DeviceSelectionTest, CountReadsTheListedDevices) {
     for (const auto& [lines, text] : cases) {
         list(lines);
         state->devicesCell.invalidate();
-        ASSERT_TRUE(eventually([&] { return settled() && screen->refreshRow()->countText() == text; }))
-            << text.toStdString() << " but shows " << screen->refreshRow()->countText().toStdString();
+        ASSERT_TRUE(eventually([&] {
+            return settled() && screen->refreshRow()->countText() == text;
+        })) << text.toStdString()
+            << " but shows " << screen->refreshRow()->countText().toStdString();
     }
 }
 
@@ -491,8 +499,7 @@ TEST_F(DeviceSelectionTest, EveryControlAndCardHasAnAccessibleName) {
                           static_cast<QWidget*>(screen->refreshRow())}) {
         for (QWidget* widget : area->findChildren<QWidget*>()) {
             if (widget->focusPolicy() & Qt::TabFocus) {
-                EXPECT_FALSE(accessibleName(widget).isEmpty())
-                    << widget->metaObject()->className();
+                EXPECT_FALSE(accessibleName(widget).isEmpty()) << widget->metaObject()->className();
             }
         }
     }

@@ -1,7 +1,7 @@
 #include <QtTest/QTest>
 
-#include "ui/progress_bar.h"
-#include "ui/spinner.h"
+#include "ui/controls/progress_bar.h"
+#include "ui/controls/spinner.h"
 #include "ui_test_support.h"
 
 namespace {

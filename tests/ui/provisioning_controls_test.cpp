@@ -3,12 +3,12 @@
 #include <QLabel>
 #include <QtTest/QTest>
 
-#include "ui/copyable_value.h"
-#include "ui/device_pill.h"
-#include "ui/icon_button.h"
-#include "ui/result_card.h"
-#include "ui/spinner.h"
-#include "ui/step_row.h"
+#include "ui/controls/copyable_value.h"
+#include "ui/controls/icon_button.h"
+#include "ui/controls/spinner.h"
+#include "ui/provisioning/device_pill.h"
+#include "ui/provisioning/result_card.h"
+#include "ui/provisioning/step_row.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -68,15 +68,14 @@ TEST_P(StepRowLooks, TintLabelAndMarkFollowTheLook) {
 
 INSTANTIATE_TEST_SUITE_P(
     FourLooks, StepRowLooks,
-    testing::Values(
-        LookCase{"completed", Step::rebooting, std::nullopt, Look::completed, 0xFF22C55E, 500,
-                 0xFF1A1918, 0xFF22C55E, false},
-        LookCase{"active", Step::settingDeviceOwner, std::nullopt, Look::active, 0xFF3D8A5A, 600,
-                 0xFF3D8A5A, std::nullopt, true},
-        LookCase{"pending", Step::installingApk, std::nullopt, Look::pending, 0xFF9C9B99, 500,
-                 0xFF9C9B99, std::nullopt, false},
-        LookCase{"failed", Step::error, Step::settingDeviceOwner, Look::failed, 0xFFEF4444, 600,
-                 0xFFEF4444, 0xFFEF4444, false}),
+    testing::Values(LookCase{"completed", Step::rebooting, std::nullopt, Look::completed,
+                             0xFF22C55E, 500, 0xFF1A1918, 0xFF22C55E, false},
+                    LookCase{"active", Step::settingDeviceOwner, std::nullopt, Look::active,
+                             0xFF3D8A5A, 600, 0xFF3D8A5A, std::nullopt, true},
+                    LookCase{"pending", Step::installingApk, std::nullopt, Look::pending,
+                             0xFF9C9B99, 500, 0xFF9C9B99, std::nullopt, false},
+                    LookCase{"failed", Step::error, Step::settingDeviceOwner, Look::failed,
+                             0xFFEF4444, 600, 0xFFEF4444, 0xFFEF4444, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProvisioningControls, LooksAtIdleSuccessAndAfterFailures) {

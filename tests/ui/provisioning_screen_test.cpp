@@ -1,6 +1,6 @@
 // The provisioning screen on an AppState whose ADB is a fake executable: what it shows at every
 // published step, how it opens and closes, copying, Retry, and where a failure lands.
-#include "ui/provisioning_screen.h"
+#include "ui/provisioning/provisioning_screen.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -16,23 +16,24 @@
 #include "fake_platform.h"
 #include "provisioning_device.h"
 #include "state/app_state.h"
-#include "ui/app_button.h"
-#include "ui/connection_guide_screen.h"
-#include "ui/copyable_value.h"
-#include "ui/device_pill.h"
-#include "ui/device_selection_screen.h"
-#include "ui/icon_button.h"
-#include "ui/progress_bar.h"
-#include "ui/record_line.h"
-#include "ui/result_card.h"
-#include "ui/screen_stack.h"
-#include "ui/section_header.h"
-#include "ui/setup_app.h"
-#include "ui/snack_bar.h"
-#include "ui/step_indicator.h"
-#include "ui/step_row.h"
-#include "ui/text_button.h"
-#include "ui/wizard_header.h"
+#include "test_app.h"
+#include "ui/controls/app_button.h"
+#include "ui/controls/copyable_value.h"
+#include "ui/controls/icon_button.h"
+#include "ui/controls/progress_bar.h"
+#include "ui/controls/section_header.h"
+#include "ui/controls/snack_bar.h"
+#include "ui/controls/step_indicator.h"
+#include "ui/controls/text_button.h"
+#include "ui/frame/screen_stack.h"
+#include "ui/frame/setup_app.h"
+#include "ui/frame/wizard_header.h"
+#include "ui/guide/connection_guide_screen.h"
+#include "ui/provisioning/device_pill.h"
+#include "ui/provisioning/record_line.h"
+#include "ui/provisioning/result_card.h"
+#include "ui/provisioning/step_row.h"
+#include "ui/selection/device_selection_screen.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -114,26 +115,11 @@ Shown read(ProvisioningScreen& screen, Step step) {
 class ProvisioningScreenTest : public ThemedTest {
 protected:
     void SetUp() override {
-        platform.os = OperatingSystem::linux;
-        platform.exePath = QStringLiteral("/opt/zentrova/zentrova_connect");
-        platform.support = platform.temp = folder.path();
-        platform.files.insert(adb.path());
-        platform.programs = [this](const QString& program, const QStringList&) {
-            if (program == QStringLiteral("which")) return ProgramOutput{0, adb.path() + "\n"};
-            return ProgramOutput{program == adb.path() ? 0 : 1, {}};
-        };
+        platform.findAdbOnSearchPath(adb.path(), folder.path());
         answerTheSequence(adb);
-
-        const auto noRelease = []() -> QCoro::Task<std::optional<UpdateInfo>> {
-            co_return std::nullopt;
-        };
-        auto appState = std::make_unique<AppState>(
-            platform, QStringLiteral(ZENTROVA_ASSET_DIR),
-            QUrl(QStringLiteral("https://127.0.0.1:9/repository")), noRelease);
+        auto appState = makeTestAppState(platform);
         state = appState.get();
-        app = std::make_unique<SetupApp>(std::move(appState), QStringLiteral(ZENTROVA_ASSET_DIR));
-        app->resize(1280, 720);
-        app->show();
+        app = showSetupApp(std::move(appState));
         QTest::mouseClick(guide()->continueButton(), Qt::LeftButton);
         selection = qobject_cast<DeviceSelectionScreen*>(app->screens().top());
         ASSERT_NE(selection, nullptr);
@@ -353,7 +339,7 @@ TEST_F(ProvisioningScreenTest, NextOpensTheScreenWhichStartsOnceBuiltAndRunsTheS
 }
 
 TEST_F(ProvisioningScreenTest, OpenedWithoutASelectedDeviceStaysIdle) {
-    auto* screen = new ProvisioningScreen(*state, app->screens());
+    auto* screen = new ProvisioningScreen(*state);
     app->screens().push(screen);
     QTest::qWait(50);  // the opening task has run
     EXPECT_EQ(read(*screen, controller().state().step), stateTable[0].expected);

@@ -1,6 +1,6 @@
-#include "ui/step_indicator.h"
+#include "ui/controls/step_indicator.h"
 
-#include "ui/icon_font.h"
+#include "ui/look/icon_font.h"
 #include "ui_test_support.h"
 
 namespace {

@@ -9,14 +9,15 @@
 #include "cell_wait.h"
 #include "fake_platform.h"
 #include "state/app_state.h"
-#include "ui/app_button.h"
-#include "ui/connection_guide_screen.h"
-#include "ui/icon_label.h"
-#include "ui/loading_page.h"
-#include "ui/screen_stack.h"
-#include "ui/setup_app.h"
-#include "ui/spinner.h"
-#include "ui/update_required_screen.h"
+#include "test_app.h"
+#include "ui/controls/app_button.h"
+#include "ui/controls/icon_label.h"
+#include "ui/controls/spinner.h"
+#include "ui/frame/screen_stack.h"
+#include "ui/frame/setup_app.h"
+#include "ui/guide/connection_guide_screen.h"
+#include "ui/update/loading_page.h"
+#include "ui/update/update_required_screen.h"
 #include "ui_test_support.h"
 #include "update/update_checker.h"
 
@@ -67,9 +68,7 @@ protected:
         auto state =
             std::make_unique<AppState>(platform, QStringLiteral(ZENTROVA_ASSET_DIR),
                                        QUrl(QStringLiteral("https://127.0.0.1:9/r")), check);
-        app = std::make_unique<SetupApp>(std::move(state), QStringLiteral(ZENTROVA_ASSET_DIR));
-        app->resize(1280, 720);
-        app->show();
+        app = showSetupApp(std::move(state));
     }
 
     // Lets the check answer and waits until the cell holds its result.
@@ -141,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ChoiceCase{"Nothing", Outcome::nothing, true, false},
                       ChoiceCase{"Error", Outcome::error, true, false},
                       ChoiceCase{"UpdateWithNotes", Outcome::update, false, true},
-                      ChoiceCase{"UpdateWithoutNotes", Outcome::updateWithoutNotes, false, false}));
+                      ChoiceCase{"UpdateWithoutNotes", Outcome::updateWithoutNotes, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RootChooserTest, KeepsTheUpdateScreenForTheRestOfTheRun) {
     answer(Outcome::update);

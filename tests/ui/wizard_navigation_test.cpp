@@ -5,16 +5,17 @@
 
 #include "fake_platform.h"
 #include "state/app_state.h"
-#include "ui/app_button.h"
-#include "ui/cancel_dialog.h"
-#include "ui/connection_guide_screen.h"
-#include "ui/device_selection_screen.h"
-#include "ui/guide_step_card.h"
-#include "ui/screen_stack.h"
-#include "ui/section_header.h"
-#include "ui/setup_app.h"
-#include "ui/step_indicator.h"
-#include "ui/wizard_header.h"
+#include "test_app.h"
+#include "ui/controls/app_button.h"
+#include "ui/controls/section_header.h"
+#include "ui/controls/step_indicator.h"
+#include "ui/frame/cancel_dialog.h"
+#include "ui/frame/screen_stack.h"
+#include "ui/frame/setup_app.h"
+#include "ui/frame/wizard_header.h"
+#include "ui/guide/connection_guide_screen.h"
+#include "ui/guide/guide_step_card.h"
+#include "ui/selection/device_selection_screen.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -25,15 +26,7 @@ protected:
         platform.support = platform.temp = QStringLiteral("/nonexistent");
         // Every program the wizard started would be recorded; none may run.
         platform.programs = [](const QString&, const QStringList&) { return ProgramOutput{1, {}}; };
-        const auto noRelease = []() -> QCoro::Task<std::optional<UpdateInfo>> {
-            co_return std::nullopt;
-        };
-        auto state = std::make_unique<AppState>(
-            platform, QStringLiteral(ZENTROVA_ASSET_DIR),
-            QUrl(QStringLiteral("https://127.0.0.1:9/repository")), noRelease);
-        app = std::make_unique<SetupApp>(std::move(state), QStringLiteral(ZENTROVA_ASSET_DIR));
-        app->resize(1280, 720);
-        app->show();
+        app = showSetupApp(makeTestAppState(platform));
     }
 
     ConnectionGuideScreen* guide() {

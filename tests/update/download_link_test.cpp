@@ -9,6 +9,7 @@ namespace {
 const QString updateHost = QStringLiteral("updates.zentrova.example");
 
 struct LinkCase {
+    const char* name;
     const char* link;
     bool trusted;
 };
@@ -40,19 +41,24 @@ TEST_P(DownloadLinkTest, OnlyATrustedLinkReachesTheOpener) {
 INSTANTIATE_TEST_SUITE_P(
     Links, DownloadLinkTest,
     ::testing::Values(
-        LinkCase{"https://updates.zentrova.example/zentrova-1.0.5.exe", true},
-        LinkCase{"HTTPS://Updates.Zentrova.Example/zentrova-1.0.5.exe", true},
-        LinkCase{"https://cdn.updates.zentrova.example/zentrova-1.0.5.exe", true},
-        LinkCase{"https://updates.zentrova.example:8443/zentrova-1.0.5.exe", true},
-        LinkCase{"http://updates.zentrova.example/zentrova-1.0.5.exe", false},
-        LinkCase{"ftp://updates.zentrova.example/zentrova-1.0.5.exe", false},
-        LinkCase{"https://downloads.example.org/zentrova-1.0.5.exe", false},
-        LinkCase{"https://evilupdates.zentrova.example/zentrova-1.0.5.exe", false},
-        LinkCase{"https://updates.zentrova.example.evil.org/zentrova-1.0.5.exe", false},
-        LinkCase{"https://updates.zentrova.example@evil.org/zentrova-1.0.5.exe", false},
-        LinkCase{"//updates.zentrova.example/zentrova-1.0.5.exe", false},
-        LinkCase{"/zentrova-1.0.5.exe", false}, LinkCase{"https://", false},
-        LinkCase{"https://updates.zentrova.example:port/x", false}, LinkCase{"", false}));
+        LinkCase{"UpdateHost", "https://updates.zentrova.example/zentrova-1.0.5.exe", true},
+        LinkCase{"UpperCase", "HTTPS://Updates.Zentrova.Example/zentrova-1.0.5.exe", true},
+        LinkCase{"Subdomain", "https://cdn.updates.zentrova.example/zentrova-1.0.5.exe", true},
+        LinkCase{"OtherPort", "https://updates.zentrova.example:8443/zentrova-1.0.5.exe", true},
+        LinkCase{"PlainHttp", "http://updates.zentrova.example/zentrova-1.0.5.exe", false},
+        LinkCase{"Ftp", "ftp://updates.zentrova.example/zentrova-1.0.5.exe", false},
+        LinkCase{"OtherHost", "https://downloads.example.org/zentrova-1.0.5.exe", false},
+        LinkCase{"HostNameSuffix", "https://evilupdates.zentrova.example/zentrova-1.0.5.exe",
+                 false},
+        LinkCase{"HostNamePrefix", "https://updates.zentrova.example.evil.org/zentrova-1.0.5.exe",
+                 false},
+        LinkCase{"UserInfoBeforeOtherHost",
+                 "https://updates.zentrova.example@evil.org/zentrova-1.0.5.exe", false},
+        LinkCase{"NoScheme", "//updates.zentrova.example/zentrova-1.0.5.exe", false},
+        LinkCase{"PathOnly", "/zentrova-1.0.5.exe", false}, LinkCase{"NoHost", "https://", false},
+        LinkCase{"BadPort", "https://updates.zentrova.example:port/x", false},
+        LinkCase{"Empty", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OpenDownloadUrl, DoesNothingWhenTheSystemCannotOpenTheLink) {
     FakePlatform platform;

@@ -5,6 +5,7 @@
 namespace {
 
 struct VersionCase {
+    const char* name;
     const char* announced;
     bool newer;
 };
@@ -18,18 +19,25 @@ TEST_P(IsNewerVersionTest, ComparesTheFirstThreePartsWithTheRunningVersion) {
               GetParam().newer);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AgainstOneZeroFour, IsNewerVersionTest,
-    ::testing::Values(VersionCase{"1.0.5", true}, VersionCase{"1.0.4", false},
-                      VersionCase{"1.0.3", false},
-                      VersionCase{"1.1", true},          // the missing third part counts as 0
-                      VersionCase{"2", true},            // so do the missing second and third
-                      VersionCase{"1.0.4.9", false},     // a fourth part is never looked at
-                      VersionCase{"1.0.5-beta", false},  // "5-beta" is no number: 0
-                      VersionCase{" 1 . 0 . 5", true},   // white space around parts
-                      VersionCase{"+1.0.5", true},       // a leading sign
-                      VersionCase{"", false}, VersionCase{"garbage", false},
-                      VersionCase{"0x2.0.0", false}));  // decimal only
+INSTANTIATE_TEST_SUITE_P(AgainstOneZeroFour, IsNewerVersionTest,
+                         ::testing::Values(VersionCase{"Newer", "1.0.5", true},
+                                           VersionCase{"Same", "1.0.4", false},
+                                           VersionCase{"Older", "1.0.3", false},
+                                           // the missing third part counts as 0
+                                           VersionCase{"TwoParts", "1.1", true},
+                                           // so do the missing second and third
+                                           VersionCase{"OnePart", "2", true},
+                                           // a fourth part is never looked at
+                                           VersionCase{"FourthPartIgnored", "1.0.4.9", false},
+                                           // "5-beta" is no number: 0
+                                           VersionCase{"SuffixedPart", "1.0.5-beta", false},
+                                           VersionCase{"WhiteSpaceAroundParts", " 1 . 0 . 5", true},
+                                           VersionCase{"LeadingSign", "+1.0.5", true},
+                                           VersionCase{"Empty", "", false},
+                                           VersionCase{"NoDigits", "garbage", false},
+                                           // decimal only
+                                           VersionCase{"Hexadecimal", "0x2.0.0", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IsNewerVersion, AnOlderRunningVersionLosesAtTheFirstDifferentPart) {
     EXPECT_TRUE(isNewerVersion(QStringLiteral("0.9.9"), QStringLiteral("1.0.0")));

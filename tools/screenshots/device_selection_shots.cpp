@@ -12,28 +12,21 @@
 #include "fake_platform.h"
 #include "https_test_server.h"
 #include "state/app_state.h"
-#include "ui/adb_missing_panel.h"
-#include "ui/app_button.h"
-#include "ui/device_card.h"
-#include "ui/device_list.h"
-#include "ui/device_selection_screen.h"
-#include "ui/palette.h"
-#include "ui/screen_stack.h"
+#include "test_app.h"
+#include "ui/controls/app_button.h"
+#include "ui/frame/screen_stack.h"
+#include "ui/look/palette.h"
+#include "ui/selection/adb_missing_panel.h"
+#include "ui/selection/device_card.h"
+#include "ui/selection/device_list.h"
+#include "ui/selection/device_selection_screen.h"
 
 using namespace std::chrono_literals;
 
 ShotDevices::ShotDevices(const QByteArray& listedLines)
     : m_adb(std::make_unique<FakeAdb>()), m_platform(std::make_unique<FakePlatform>()) {
-    m_adb->on({QStringLiteral("devices")},
-              {.stdOut = "List of devices attached\n" + listedLines});
-    m_platform->os = OperatingSystem::linux;
-    m_platform->exePath = QStringLiteral("/opt/zentrova/zentrova_connect");
-    m_platform->support = m_platform->temp = m_adb->folder();
-    m_platform->files.insert(m_adb->path());
-    m_platform->programs = [path = m_adb->path()](const QString& program, const QStringList&) {
-        if (program == QStringLiteral("which")) return ProgramOutput{0, path + u'\n'};
-        return ProgramOutput{program == path ? 0 : 1, {}};
-    };
+    m_adb->on({QStringLiteral("devices")}, {.stdOut = "List of devices attached\n" + listedLines});
+    m_platform->findAdbOnSearchPath(m_adb->path(), m_adb->folder());
 }
 
 ShotDevices::~ShotDevices() = default;
@@ -58,13 +51,10 @@ void waitUntil(const std::function<bool()>& condition) {
 struct Scene {
     Scene(ShotDevices& devices, const QString& assets, QUrl location = {},
           std::optional<QSslConfiguration> tls = std::nullopt) {
-        const auto noRelease = []() -> QCoro::Task<std::optional<UpdateInfo>> {
-            co_return std::nullopt;
-        };
-        if (location.isEmpty()) location = QUrl(QStringLiteral("https://127.0.0.1:9/repository"));
-        state = std::make_unique<AppState>(devices.platform(), assets, location, noRelease, tls);
+        if (location.isEmpty()) location = closedRepository();
+        state = makeTestAppState(devices.platform(), location, tls, assets);
         stack.resize(1280, 720);
-        screen = new DeviceSelectionScreen(*state, stack);
+        screen = new DeviceSelectionScreen(*state);
         stack.push(screen);
         stack.show();
     }
@@ -99,8 +89,8 @@ QImage allStatusCards() {
     };
     for (const auto& [serial, status] : devices) {
         const QString text = QString::fromLatin1(serial);
-        column->addWidget(new DeviceCard(Device{text, text, status},
-                                         status == DeviceStatus::online, {}, &page));
+        column->addWidget(
+            new DeviceCard(Device{text, text, status}, status == DeviceStatus::online, {}, &page));
     }
     page.resize(720, page.sizeHint().height());
     return page.grab().toImage();

@@ -11,18 +11,19 @@
 #include <cstdio>
 #include <memory>
 
-#include "state/app_state.h"
-#include "ui/app_button.h"
-#include "ui/cancel_dialog.h"
-#include "ui/connection_guide_screen.h"
-#include "ui/device_selection_screen.h"
-#include "ui/guide_step_card.h"
-#include "ui/screen_stack.h"
-#include "ui/loading_page.h"
-#include "ui/setup_app.h"
-#include "ui/update_required_screen.h"
 #include "device_selection_shots.h"
 #include "provisioning_shots.h"
+#include "state/app_state.h"
+#include "test_app.h"
+#include "ui/controls/app_button.h"
+#include "ui/frame/cancel_dialog.h"
+#include "ui/frame/screen_stack.h"
+#include "ui/frame/setup_app.h"
+#include "ui/guide/connection_guide_screen.h"
+#include "ui/guide/guide_step_card.h"
+#include "ui/selection/device_selection_screen.h"
+#include "ui/update/loading_page.h"
+#include "ui/update/update_required_screen.h"
 
 namespace {
 
@@ -84,14 +85,10 @@ int main(int argc, char** argv) {
 
     ShotDevices devices("R58M12345AB\tdevice\nemulator-5554\tunauthorized\n");
     Platform& platform = devices.platform();
-    const auto noRelease = []() -> QCoro::Task<std::optional<UpdateInfo>> {
-        co_return std::nullopt;
-    };
-    SetupApp app(std::make_unique<AppState>(platform, assets,
-                                            AppState::builtInPlatformToolsLocation(), noRelease),
-                 assets);
-    app.resize(windowSize);
-    app.show();
+    const std::unique_ptr<SetupApp> shown = showSetupApp(
+        makeTestAppState(platform, AppState::builtInPlatformToolsLocation(), std::nullopt, assets),
+        assets);
+    SetupApp& app = *shown;
     bool ok = shooter.shoot(app, QStringLiteral("01-guide"));
 
     auto* guide = qobject_cast<ConnectionGuideScreen*>(app.screens().top());
@@ -124,8 +121,8 @@ int main(int argc, char** argv) {
                                       "Clearer messages when a device is already managed\n"
                                       "Fixes for Android 14 devices"),
                        true};
-    ok &= shootAlone(new UpdateRequiredScreen(release, [] {}),
-                     QStringLiteral("41-update-required"));
+    ok &=
+        shootAlone(new UpdateRequiredScreen(release, [] {}), QStringLiteral("41-update-required"));
     release.releaseNotes.clear();
     ok &= shootAlone(new UpdateRequiredScreen(release, [] {}),
                      QStringLiteral("42-update-required-no-notes"));

@@ -11,11 +11,12 @@
 #include "fake_platform.h"
 #include "provisioning_device.h"
 #include "state/app_state.h"
-#include "ui/copyable_value.h"
-#include "ui/icon_button.h"
-#include "ui/provisioning_screen.h"
-#include "ui/result_card.h"
-#include "ui/screen_stack.h"
+#include "test_app.h"
+#include "ui/controls/copyable_value.h"
+#include "ui/controls/icon_button.h"
+#include "ui/frame/screen_stack.h"
+#include "ui/provisioning/provisioning_screen.h"
+#include "ui/provisioning/result_card.h"
 
 namespace {
 
@@ -43,18 +44,16 @@ public:
         ShotDevices devices(serial.toUtf8() + "\tdevice\n");
         answerTheSequence(devices.adb());
         if (scenario.arrange) scenario.arrange(devices);
-        const auto noRelease = []() -> QCoro::Task<std::optional<UpdateInfo>> {
-            co_return std::nullopt;
-        };
-        AppState state(devices.platform(), m_assets,
-                       QUrl(QStringLiteral("https://127.0.0.1:9/repository")), noRelease);
+        const std::unique_ptr<AppState> ownedState =
+            makeTestAppState(devices.platform(), closedRepository(), std::nullopt, m_assets);
+        AppState& state = *ownedState;
         state.selectedDeviceCell.set(Device{serial, serial, DeviceStatus::online});
         ScreenStack stack;
         stack.resize(1280, 720);
         stack.push(new QWidget);  // stands in for the selection screen
         stack.show();
         // As Next on the selection screen does.
-        auto* screen = new ProvisioningScreen(state, stack);
+        auto* screen = new ProvisioningScreen(state);
         stack.push(screen);
 
         bool ok = true;

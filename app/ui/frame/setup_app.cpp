@@ -1,0 +1,79 @@
+#include "ui/frame/setup_app.h"
+
+#include <QLocale>
+#include <QVBoxLayout>
+
+#include "state/app_state.h"
+#include "ui/frame/screen_stack.h"
+#include "ui/guide/connection_guide_screen.h"
+#include "ui/look/theme.h"
+#include "ui/provisioning/provisioning_screen.h"
+#include "ui/selection/device_selection_screen.h"
+#include "ui/update/loading_page.h"
+#include "ui/update/update_required_screen.h"
+
+SetupApp::SetupApp(std::unique_ptr<AppState> state, const QString& assetFolder, QWidget* parent)
+    : QWidget(parent), m_state(std::move(state)) {
+    Theme::apply(assetFolder);
+    setWindowTitle(QStringLiteral("ZENTROVA MDM"));
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QLocale::setDefault(english);
+    setLocale(english);
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    connect(&m_state->updateCheckCell, &Cell::changed, this, &SetupApp::chooseHomePage);
+    // The first watch starts the check; a check that answers at once picks the page here.
+    m_updateCheckWatch = m_state->updateCheckCell.watch();
+    chooseHomePage();
+}
+
+// The pages watch cells of the state: they go first.
+SetupApp::~SetupApp() { delete m_home; }
+
+void SetupApp::chooseHomePage() {
+    if (m_homeIsFinal) return;
+    const auto& check = m_state->updateCheckCell.current();
+    if (check.isLoading()) {
+        if (!qobject_cast<LoadingPage*>(m_home)) showHomePage(new LoadingPage);
+        return;
+    }
+    // Whatever the cell does later, this run keeps the page picked now.
+    m_homeIsFinal = true;
+    disconnect(&m_state->updateCheckCell, &Cell::changed, this, &SetupApp::chooseHomePage);
+    m_updateCheckWatch.release();
+    const std::optional<UpdateInfo> release = check.value.value_or(std::nullopt);
+    if (release && release->updateAvailable) {
+        showHomePage(new UpdateRequiredScreen(
+            *release, [this, release = *release] { m_state->openDownloadUrl(release); }));
+    } else {
+        showHomePage(makeWizard());
+    }
+}
+
+void SetupApp::showHomePage(QWidget* page) {
+    delete m_home;
+    m_home = page;
+    m_layout->addWidget(page);
+}
+
+ScreenStack* SetupApp::makeWizard() {
+    m_screens = new ScreenStack;
+    auto* guide = new ConnectionGuideScreen;
+    connect(guide, &ConnectionGuideScreen::continued, this, &SetupApp::openDeviceSelection);
+    m_screens->push(guide);
+    return m_screens;
+}
+
+void SetupApp::openDeviceSelection() {
+    auto* selection = new DeviceSelectionScreen(*m_state);
+    connect(selection, &DeviceSelectionScreen::cancelled, m_screens, &ScreenStack::pop);
+    connect(selection, &DeviceSelectionScreen::deviceChosen, this, &SetupApp::openProvisioning);
+    m_screens->push(selection);
+}
+
+void SetupApp::openProvisioning() {
+    auto* provisioning = new ProvisioningScreen(*m_state);
+    connect(provisioning, &ProvisioningScreen::left, m_screens, &ScreenStack::pop);
+    m_screens->push(provisioning);
+}

@@ -1,0 +1,40 @@
+#include "ui/look/app_fonts.h"
+
+#include <QDir>
+#include <QFontDatabase>
+
+namespace {
+const QString outfit = QStringLiteral("Outfit");
+bool g_outfitLoaded = false;
+}  // namespace
+
+namespace AppFonts {
+
+void load(const QString& assetFolder) {
+    if (g_outfitLoaded) return;
+    const QDir fonts(assetFolder + QStringLiteral("/fonts"));
+    const QStringList files = fonts.entryList({QStringLiteral("Outfit-*.ttf")}, QDir::Files);
+    for (const QString& file : files) {
+        const int id = QFontDatabase::addApplicationFont(fonts.filePath(file));
+        if (id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(outfit)) {
+            g_outfitLoaded = true;
+        }
+    }
+}
+
+QString family() {
+    if (g_outfitLoaded) return outfit;
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+bool outfitLoaded() { return g_outfitLoaded; }
+
+QFont monospace(int size, int weight) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(size);
+    font.setWeight(QFont::Weight(weight));
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+}  // namespace AppFonts

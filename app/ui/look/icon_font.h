@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+#include "ui/look/icon.h"
+
+class QPainter;
+
+// The outline icon font (Lucide) behind the Icon meanings. Loaded from the asset folder's
+// fonts/lucide.ttf with its codepoint table; without them icons are left blank.
+namespace IconFont {
+// Safe to call more than once.
+void load(const QString& assetFolder);
+bool available();
+QFont font(int size);
+// The glyph's text, empty when the font is not available.
+QString glyph(Icon icon);
+// Draws the icon centred in `box` at `size` units.
+void paint(QPainter& painter, Icon icon, const QRectF& box, int size, const QColor& colour);
+}  // namespace IconFont

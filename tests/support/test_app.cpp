@@ -1,0 +1,25 @@
+#include "test_app.h"
+
+#include "state/app_state.h"
+#include "ui/frame/setup_app.h"
+
+QString bundleAssets() { return QStringLiteral(ZENTROVA_ASSET_DIR); }
+
+QUrl closedRepository() { return QUrl(QStringLiteral("https://127.0.0.1:9/repository")); }
+
+std::unique_ptr<AppState> makeTestAppState(Platform& platform, QUrl location,
+                                           std::optional<QSslConfiguration> tls,
+                                           const QString& assets) {
+    const auto noRelease = []() -> QCoro::Task<std::optional<UpdateInfo>> {
+        co_return std::nullopt;
+    };
+    return std::make_unique<AppState>(platform, assets, std::move(location), noRelease,
+                                      std::move(tls));
+}
+
+std::unique_ptr<SetupApp> showSetupApp(std::unique_ptr<AppState> state, const QString& assets) {
+    auto app = std::make_unique<SetupApp>(std::move(state), assets);
+    app->resize(1280, 720);
+    app->show();
+    return app;
+}

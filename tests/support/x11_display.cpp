@@ -1,0 +1,211 @@
+#include "x11_display.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+// Xlib's macros (Status, None, Bool) break Qt headers included after them.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <sys/select.h>
+
+XvfbServer::XvfbServer() {
+    // -displayfd picks a free display and writes its number on the given descriptor;
+    // -noreset keeps the server accepting clients when its last client leaves.
+    m_process.start(QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                     QStringLiteral("0"), QStringLiteral("1920x1080x24")});
+    if (!m_process.waitForStarted(5000)) return;
+    QByteArray number;
+    const QDeadlineTimer deadline(10000);
+    while (!number.contains('\n') && !deadline.hasExpired() &&
+           m_process.state() == QProcess::Running) {
+        m_process.waitForReadyRead(int(deadline.remainingTime()));
+        number += m_process.readAllStandardOutput();
+    }
+    if (!number.contains('\n')) return;
+    // The number can come before the server accepts clients; it is ready once one connects.
+    const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        if (Display* client = XOpenDisplay(display.toLatin1().constData())) {
+            XCloseDisplay(client);
+            m_display = display;
+            return;
+        }
+        QThread::msleep(20);
+    }
+}
+
+XvfbServer::~XvfbServer() {
+    m_process.terminate();
+    m_process.waitForFinished(5000);
+}
+
+struct X11Observer::Connection {
+    Display* display = nullptr;
+    ::Window requestor = 0;  // receives selection contents
+    int mapped = 0;
+    std::optional<X11Observer::Window> lastMatch;
+};
+
+X11Observer::X11Observer(const QString& display) : m_connection(std::make_unique<Connection>()) {
+    m_connection->display = XOpenDisplay(display.toLatin1().constData());
+    if (!m_connection->display) return;
+    XSelectInput(m_connection->display, DefaultRootWindow(m_connection->display),
+                 SubstructureNotifyMask);
+    XSync(m_connection->display, False);
+}
+
+X11Observer::~X11Observer() {
+    if (m_connection->display) XCloseDisplay(m_connection->display);  // and the requestor
+}
+
+bool X11Observer::connected() const { return m_connection->display != nullptr; }
+
+namespace {
+
+QString titleOf(Display* display, ::Window window) {
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    QString title;
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+        title = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+    }
+    if (data) XFree(data);
+    return title;
+}
+
+QRect geometryOf(Display* display, ::Window window) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    return {attributes.x, attributes.y, attributes.width, attributes.height};
+}
+
+}  // namespace
+
+std::optional<X11Observer::Window> X11Observer::waitForMappedWindow(
+    const QString& title, std::chrono::milliseconds limit,
+    const std::function<bool()>& stillWaiting) {
+    Display* display = m_connection->display;
+    const QDeadlineTimer deadline(limit);
+    while (!deadline.hasExpired()) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != MapNotify) continue;
+            ++m_connection->mapped;
+            const ::Window window = event.xmap.window;
+            if (titleOf(display, window) == title) {
+                return Window{window, title, geometryOf(display, window)};
+            }
+        }
+        QCoreApplication::processEvents();
+        if (!stillWaiting()) return std::nullopt;
+        // Wake up on the next X event, or after a short while to check on the program.
+        fd_set descriptors;
+        FD_ZERO(&descriptors);
+        FD_SET(ConnectionNumber(display), &descriptors);
+        timeval wait{0, 50000};
+        select(ConnectionNumber(display) + 1, &descriptors, nullptr, nullptr, &wait);
+    }
+    return std::nullopt;
+}
+
+int X11Observer::mappedWindowCount() {
+    Display* display = m_connection->display;
+    XSync(display, False);
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MapNotify) ++m_connection->mapped;
+    }
+    return m_connection->mapped;
+}
+
+void X11Observer::requestClose(const Window& window) {
+    Display* display = m_connection->display;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window.id;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window.id, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+QImage X11Observer::capture(const Window& window) {
+    Display* display = m_connection->display;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window.id, &attributes)) return {};
+    XImage* image = XGetImage(display, window.id, 0, 0, unsigned(attributes.width),
+                              unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return {};
+    QImage result(attributes.width, attributes.height, QImage::Format_RGB32);
+    for (int y = 0; y < attributes.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            line[x] = qRgb(int((pixel & image->red_mask) >> 16),
+                           int((pixel & image->green_mask) >> 8), int(pixel & image->blue_mask));
+        }
+    }
+    XDestroyImage(image);
+    return result;
+}
+
+std::optional<quint32> X11Observer::screenPixel(QPoint at) {
+    Display* display = m_connection->display;
+    XImage* image =
+        XGetImage(display, DefaultRootWindow(display), at.x(), at.y(), 1, 1, AllPlanes, ZPixmap);
+    if (!image) return std::nullopt;
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return quint32(pixel & 0xFFFFFF);  // a 24-bit TrueColor screen
+}
+
+std::optional<QString> X11Observer::selectionText(const char* name,
+                                                  std::chrono::milliseconds limit) {
+    Display* display = m_connection->display;
+    if (!m_connection->requestor) {
+        m_connection->requestor =
+            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    }
+    const ::Window requestor = m_connection->requestor;
+    const Atom selection = XInternAtom(display, name, False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom target = XInternAtom(display, "ZENTROVA_TEST_PASTE", False);
+    XConvertSelection(display, selection, utf8, target, requestor, CurrentTime);
+    XFlush(display);
+    const QDeadlineTimer deadline(limit);
+    XEvent event;
+    while (!XCheckTypedWindowEvent(display, requestor, SelectionNotify, &event)) {
+        if (deadline.hasExpired()) return std::nullopt;
+        timeval wait{0, 20000};
+        select(0, nullptr, nullptr, nullptr, &wait);
+    }
+    if (event.xselection.property == 0) return std::nullopt;  // no owner, or it refused
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::optional<QString> text;
+    if (XGetWindowProperty(display, requestor, target, 0, 1 << 20, True, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+    }
+    if (data) XFree(data);
+    return text;
+}
