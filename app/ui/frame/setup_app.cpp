@@ -1,6 +1,8 @@
 #include "ui/frame/setup_app.h"
 
+#include <QLayout>
 #include <QLocale>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "state/app_state.h"
@@ -35,7 +37,10 @@ void SetupApp::chooseHomePage() {
     if (m_homeIsFinal) return;
     const auto& check = m_state->updateCheckCell.current();
     if (check.isLoading()) {
-        if (!qobject_cast<LoadingPage*>(m_home)) showHomePage(new LoadingPage);
+        if (!qobject_cast<LoadingPage*>(m_home)) {
+            showHomePage(new LoadingPage);
+            QTimer::singleShot(0, this, &SetupApp::prepareWizard);
+        }
         return;
     }
     // Whatever the cell does later, this run keeps the page picked now.
@@ -44,11 +49,21 @@ void SetupApp::chooseHomePage() {
     m_updateCheckWatch.release();
     const std::optional<UpdateInfo> release = check.value.value_or(std::nullopt);
     if (release && release->updateAvailable) {
+        m_preparedWizard.reset();
         showHomePage(new UpdateRequiredScreen(
             *release, [this, release = *release] { m_state->openDownloadUrl(release); }));
     } else {
-        showHomePage(makeWizard());
+        m_screens = m_preparedWizard ? m_preparedWizard.release() : makeWizard();
+        showHomePage(m_screens);
     }
+}
+
+void SetupApp::prepareWizard() {
+    if (m_homeIsFinal || m_preparedWizard) return;
+    m_preparedWizard.reset(makeWizard());
+    m_preparedWizard->resize(size());
+    m_preparedWizard->ensurePolished();
+    m_preparedWizard->layout()->activate();
 }
 
 void SetupApp::showHomePage(QWidget* page) {
@@ -58,11 +73,11 @@ void SetupApp::showHomePage(QWidget* page) {
 }
 
 ScreenStack* SetupApp::makeWizard() {
-    m_screens = new ScreenStack;
+    auto* screens = new ScreenStack;
     auto* guide = new ConnectionGuideScreen;
     connect(guide, &ConnectionGuideScreen::continued, this, &SetupApp::openDeviceSelection);
-    m_screens->push(guide);
-    return m_screens;
+    screens->push(guide);
+    return screens;
 }
 
 void SetupApp::openDeviceSelection() {
