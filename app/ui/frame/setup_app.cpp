@@ -15,8 +15,9 @@
 #include "ui/update/update_required_screen.h"
 
 SetupApp::SetupApp(std::unique_ptr<AppState> state, const QString& assetFolder, QWidget* parent)
-    : QWidget(parent), m_state(std::move(state)) {
-    Theme::apply(assetFolder);
+    : QWidget(parent), m_state(std::move(state)), m_assetFolder(assetFolder) {
+    // The loading page has no text: the fonts are read once it is up.
+    Theme::applyStyle();
     setWindowTitle(QStringLiteral("ZENTROVA MDM"));
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     QLocale::setDefault(english);
@@ -45,6 +46,7 @@ void SetupApp::chooseHomePage() {
     }
     // Whatever the cell does later, this run keeps the page picked now.
     m_homeIsFinal = true;
+    Theme::applyFonts(m_assetFolder);
     disconnect(&m_state->updateCheckCell, &Cell::changed, this, &SetupApp::chooseHomePage);
     m_updateCheckWatch.release();
     const std::optional<UpdateInfo> release = check.value.value_or(std::nullopt);
@@ -60,6 +62,7 @@ void SetupApp::chooseHomePage() {
 
 void SetupApp::prepareWizard() {
     if (m_homeIsFinal || m_preparedWizard) return;
+    Theme::applyFonts(m_assetFolder);
     m_preparedWizard.reset(makeWizard());
     m_preparedWizard->resize(size());
     m_preparedWizard->ensurePolished();

@@ -43,13 +43,21 @@ QPalette palette() {
     return palette;
 }
 
-void apply(const QString& assetFolder) {
-    AppFonts::load(assetFolder);
-    IconFont::load(assetFolder);
+void applyStyle() {
     // Fusion draws the same on every system and takes its colours from our palette only.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(palette());
+}
+
+void applyFonts(const QString& assetFolder) {
+    AppFonts::load(assetFolder);
+    IconFont::load(assetFolder);
     QApplication::setFont(TextStyle::body.font());
+}
+
+void apply(const QString& assetFolder) {
+    applyStyle();
+    applyFonts(assetFolder);
 }
 
 }  // namespace Theme
