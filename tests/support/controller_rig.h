@@ -46,6 +46,11 @@ public:
             QDeadlineTimer(std::chrono::seconds(20), Qt::PreciseTimer)));
     }
 
+    // Another controller on the same service, platform and assets, writing to `record`.
+    std::unique_ptr<AutoProvisionController> makeController() {
+        return std::make_unique<AutoProvisionController>(service, platform, assets, record);
+    }
+
     QList<AutoProvisionStep> steps() const {
         QList<AutoProvisionStep> result;
         for (const AutoProvisionState& state : states) result.append(state.step);
@@ -58,6 +63,8 @@ public:
     AdbService service;
     AssetBundle assets;
     AutoProvisionController controller;
+    // The record the controllers of makeController share.
+    std::shared_ptr<ProvisioningRecord> record = std::make_shared<ProvisioningRecord>(platform);
     QList<AutoProvisionState> states;
 
 private:

@@ -82,12 +82,14 @@ QList<FakeAdb::Invocation> FakeAdb::invocationRecords() const {
 // The script records "pid, args..." as one entry, then runs the first matching rule block; the
 // blocks are written newest first.
 void FakeAdb::writeScript() const {
-    QString script =
-        QStringLiteral(
-            "#!/bin/sh\n"
-            "dir=%1\n"
-            "{ printf '%s\\037' \"$$\" \"$@\"; printf '\\036'; } >> \"$dir/invocations\"\n")
-            .arg(shellQuoted(m_dir.path()));
+    QString script = QStringLiteral(
+                         "#!/bin/sh\n"
+                         "dir=%1\n"
+                         // One write per entry, so that invocations running at the same time never
+                         // interleave their entries.
+                         "entry=$(printf '%s\\037' \"$$\" \"$@\"; printf '\\036')\n"
+                         "printf '%s' \"$entry\" >> \"$dir/invocations\"\n")
+                         .arg(shellQuoted(m_dir.path()));
     for (qsizetype index = m_rules.size() - 1; index >= 0; --index) script += ruleBlock(index);
     script += QStringLiteral("exit 0\n");
 

@@ -109,9 +109,11 @@ BatchDeviceRow::BatchDeviceRow(const QString& serial, QWidget* parent)
 
     m_head = new QHBoxLayout;
     m_head->setSpacing(tileGap);
-    m_head->addSpacing(tileSize);  // the tile is painted
+    // The tile is painted; a spacer gets no spacing of the layout after it.
+    m_head->addSpacing(tileSize + tileGap);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
+    texts->addStretch();
     auto* serialLabel = TextStyle{14, 500, Palette::textPrimary}.makeLabel(serial, this);
     serialLabel->setFont(AppFonts::monospace(14, 500));
     serialLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -119,6 +121,7 @@ BatchDeviceRow::BatchDeviceRow(const QString& serial, QWidget* parent)
     texts->addWidget(serialLabel);
     m_status = TextStyle{13, 400, Palette::textSecondary}.makeLabel(QString(), this);
     texts->addWidget(m_status);
+    texts->addStretch();
     m_head->addLayout(texts, 1);
     m_spinner = new Spinner(markSize, 2, this);
     m_head->addWidget(m_spinner, 0, Qt::AlignVCenter);
