@@ -151,6 +151,9 @@ void BatchDeviceRow::follow(const ProvisioningBatch::Entry& entry) {
 }
 
 void BatchDeviceRow::showLook(Look look, AutoProvisionStep step) {
+    // Every change of any device redraws every row: most of them stay as they are.
+    const QString status = statusOf(look, step);
+    if (look == m_look && status == m_status->text()) return;
     m_look = look;
     m_tint = tintOf(look);
     const bool ended = look == Look::provisioned || look == Look::failed;
@@ -159,7 +162,6 @@ void BatchDeviceRow::showLook(Look look, AutoProvisionStep step) {
     } else {
         setColours(QColor::fromRgb(Palette::surface), QColor::fromRgb(Palette::border));
     }
-    const QString status = statusOf(look, step);
     m_status->setText(status);
     const TextStyle statusStyle =
         ended ? TextStyle{13, 600, m_tint} : TextStyle{13, 400, Palette::textSecondary};
