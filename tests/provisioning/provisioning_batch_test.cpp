@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
-#include "adb/desktop_adb_client.h"
 #include "controller_rig.h"
 #include "fake_adb.h"
 #include "provisioning_device.h"
@@ -84,14 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Batches whose controllers share one AdbService on a fake adb and one provisioning record.
 class BatchRun : public testing::Test {
 protected:
-    BatchRun() {
-        adbPlatform.os = OperatingSystem::linux;
-        adbPlatform.useRealFileSystem = true;
-        auto manager = std::make_unique<AdbBinaryManager>(adbPlatform);
-        manager->rememberPath(adb.path());
-        rig =
-            std::make_unique<ControllerRig>(std::make_unique<DesktopAdbClient>(std::move(manager)));
-        rig->platform.support = support.path();
+    BatchRun() : rig(desktopClientRunning(adb.path(), adbPlatform)) {
+        rig.platform.support = support.path();
     }
 
     void TearDown() override {
@@ -120,7 +113,7 @@ protected:
     ProvisioningBatch& start(QList<BatchDevice> devices,
                              int limit = ProvisioningBatch::defaultLimit) {
         batch = std::make_unique<ProvisioningBatch>(
-            std::move(devices), [this] { return rig->makeController(); }, limit);
+            std::move(devices), [this] { return rig.makeController(); }, limit);
         batch->start();
         return *batch;
     }
@@ -154,7 +147,7 @@ protected:
     QTemporaryDir support;
     FakeAdb adb;
     FakePlatform adbPlatform;
-    std::unique_ptr<ControllerRig> rig;
+    ControllerRig rig;
     std::unique_ptr<ProvisioningBatch> batch;
 };
 
@@ -288,7 +281,7 @@ TEST_F(BatchRun, RetryFailedRunsOnlyTheFailedDevicesAgain) {
 }
 
 TEST_F(BatchRun, ARunEndingAtOnceLetsTheNextWaitingDeviceStart) {
-    rig->platform.temp = std::nullopt;  // every run fails before its first command
+    rig.platform.temp = std::nullopt;  // every run fails before its first command
     ProvisioningBatch& run = start(answeringDevices(3), 1);
     EXPECT_EQ(phases(), QList<Phase>(3, Phase::failed));
     EXPECT_FALSE(run.isRunning());

@@ -5,12 +5,24 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "adb/desktop_adb_client.h"
 #include "core/asset_bundle.h"
 #include "core/condition_wait.h"
 #include "fake_platform.h"
 #include "provisioning/adb_service.h"
 #include "provisioning/auto_provision_controller.h"
 #include "test_apk.h"
+
+// The desktop client running the fake adb at `adbPath`, on `platform` made a Linux machine
+// with a real file system.
+inline std::unique_ptr<AdbClient> desktopClientRunning(const QString& adbPath,
+                                                       FakePlatform& platform) {
+    platform.os = OperatingSystem::linux;
+    platform.useRealFileSystem = true;
+    auto manager = std::make_unique<AdbBinaryManager>(platform);
+    manager->rememberPath(adbPath);
+    return std::make_unique<DesktopAdbClient>(std::move(manager));
+}
 
 // A controller over the given client, with an asset folder holding a generated agent APK and a
 // temporary folder of its own. Records every published state.

@@ -19,7 +19,6 @@
 namespace {
 
 using Look = BatchDeviceRow::Look;
-using Phase = ProvisioningBatch::Phase;
 
 constexpr int padding = 12;
 constexpr int tileSize = 36;
@@ -28,20 +27,6 @@ constexpr int markSize = 20;
 
 const QString sharedSerialText = QStringLiteral(
     "Another connected device reports the same serial. Unplug one of them, then retry.");
-
-Look lookOf(Phase phase) {
-    switch (phase) {
-        case Phase::running:
-            return Look::running;
-        case Phase::provisioned:
-            return Look::provisioned;
-        case Phase::failed:
-            return Look::failed;
-        case Phase::waiting:
-            break;
-    }
-    return Look::waiting;
-}
 
 QRgb tintOf(Look look) {
     switch (look) {
@@ -57,31 +42,23 @@ QRgb tintOf(Look look) {
     return Palette::textMuted;
 }
 
-QString runningLine(AutoProvisionStep step) {
-    switch (step) {
-        case AutoProvisionStep::extractingApk:
-            return QStringLiteral("Extracting APK...");
-        case AutoProvisionStep::installingApk:
-            return QStringLiteral("Installing APK on device...");
-        case AutoProvisionStep::settingDeviceOwner:
-            return QStringLiteral("Setting device owner...");
-        case AutoProvisionStep::rebooting:
-            return QStringLiteral("Rebooting device...");
-        default:
-            return QStringLiteral("Waiting...");
-    }
-}
-
+// "Waiting...", the status line of the running step, "Provisioned" or "Failed".
 QString statusOf(Look look, AutoProvisionStep step) {
-    switch (look) {
-        case Look::provisioned:
-            return QStringLiteral("Provisioned");
-        case Look::failed:
-            return QStringLiteral("Failed");
-        case Look::running:
-            return runningLine(step);
-        case Look::waiting:
-            break;
+    if (look == Look::provisioned) return QStringLiteral("Provisioned");
+    if (look == Look::failed) return QStringLiteral("Failed");
+    if (look == Look::running) {
+        switch (step) {
+            case AutoProvisionStep::extractingApk:
+                return QStringLiteral("Extracting APK...");
+            case AutoProvisionStep::installingApk:
+                return QStringLiteral("Installing APK on device...");
+            case AutoProvisionStep::settingDeviceOwner:
+                return QStringLiteral("Setting device owner...");
+            case AutoProvisionStep::rebooting:
+                return QStringLiteral("Rebooting device...");
+            default:
+                break;
+        }
     }
     return QStringLiteral("Waiting...");
 }
@@ -142,7 +119,7 @@ BatchDeviceRow::BatchDeviceRow(const QString& serial, QWidget* parent)
 QString BatchDeviceRow::statusText() const { return m_status->text(); }
 
 void BatchDeviceRow::follow(const ProvisioningBatch::Entry& entry) {
-    const Look look = lookOf(entry.phase);
+    const Look look = entry.phase;
     showLook(look, entry.state.step);
     const bool ended = look == Look::provisioned || look == Look::failed;
     const Outcome outcome{look, ended ? entry.state.imei : std::nullopt,

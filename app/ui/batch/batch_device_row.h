@@ -20,7 +20,8 @@ class Spinner;
 class BatchDeviceRow : public RoundedBox {
     Q_OBJECT
 public:
-    enum class Look { waiting, running, provisioned, failed };
+    // The row looks as its device's run stands.
+    using Look = ProvisioningBatch::Phase;
 
     explicit BatchDeviceRow(const QString& serial, QWidget* parent = nullptr);
 
