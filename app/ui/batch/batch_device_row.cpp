@@ -79,7 +79,7 @@ BatchDeviceRow::BatchDeviceRow(const QString& serial, QWidget* parent)
     : RoundedBox(QColor::fromRgb(Palette::surface), 10, QColor::fromRgb(Palette::border), parent),
       m_serial(serial),
       m_tint(Palette::textMuted) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(0);
