@@ -40,12 +40,19 @@ struct AutoProvisionController::Run {
 
 AutoProvisionController::AutoProvisionController(AdbService& service, Platform& platform,
                                                  AssetBundle& assets, QObject* parent)
+    : AutoProvisionController(service, platform, assets,
+                              std::make_shared<ProvisioningRecord>(platform), parent) {}
+
+AutoProvisionController::AutoProvisionController(AdbService& service, Platform& platform,
+                                                 AssetBundle& assets,
+                                                 std::shared_ptr<ProvisioningRecord> record,
+                                                 QObject* parent)
     : QObject(parent),
       m_service(service),
       m_platform(platform),
       m_assets(assets),
       m_state(AutoProvisionState::initial()),
-      m_record(platform) {}
+      m_record(std::move(record)) {}
 
 QCoro::Task<> AutoProvisionController::start(QString serial) {
     // Nothing cancels a run, so it may outlast the controller: after every wait it checks
@@ -138,7 +145,7 @@ void AutoProvisionController::fail(const Run& run, const QString& error) {
 
 void AutoProvisionController::finish(const Run& run, AutoProvisionState state) {
     const bool failed = state.step == AutoProvisionStep::error;
-    state.recorded = m_record.append(FinishedRun{
+    state.recorded = m_record->append(FinishedRun{
         QDateTime::currentDateTimeUtc(), run.serial, state.imei,
         failed ? std::optional(run.step) : std::nullopt, state.error.value_or(QString()),
         std::chrono::milliseconds(run.clock.elapsed())});

@@ -21,8 +21,13 @@ class AutoProvisionController : public QObject {
     Q_OBJECT
 
 public:
+    // A controller with a provisioning record of its own.
     AutoProvisionController(AdbService& service, Platform& platform, AssetBundle& assets,
                             QObject* parent = nullptr);
+    // A controller that leaves its rows in `record`, which other controllers may share: rows
+    // that could not be written wait there for the next append of any of them.
+    AutoProvisionController(AdbService& service, Platform& platform, AssetBundle& assets,
+                            std::shared_ptr<ProvisioningRecord> record, QObject* parent = nullptr);
 
     const AutoProvisionState& state() const { return *m_state; }
 
@@ -43,7 +48,7 @@ public:
     QCoro::Task<ApkCopy> extractBundledApk();
 
     // Where every finished run leaves its row.
-    const ProvisioningRecord& record() const { return m_record; }
+    const ProvisioningRecord& record() const { return *m_record; }
 
 signals:
     // A different state instance was published.
@@ -64,5 +69,5 @@ private:
     Platform& m_platform;
     AssetBundle& m_assets;
     std::shared_ptr<const AutoProvisionState> m_state;
-    ProvisioningRecord m_record;
+    std::shared_ptr<ProvisioningRecord> m_record;
 };

@@ -13,6 +13,7 @@ AppState::AppState(Platform& platform, QString assetFolder, QUrl platformToolsLo
       m_assets(std::move(assetFolder)),
       m_platformToolsLocation(std::move(platformToolsLocation)),
       m_tls(std::move(tls)),
+      m_record(std::make_shared<ProvisioningRecord>(platform)),
       servicesCell([this] { return buildServices(m_platform); }, disposeServices),
       adbBinaryManagerCell([this] {
           return std::make_unique<AdbBinaryManager>(
@@ -24,8 +25,7 @@ AppState::AppState(Platform& platform, QString assetFolder, QUrl platformToolsLo
       devicesCell([this] { return servicesCell.get().getDevices(); },
                   CellLifetime::droppedWhenUnwatched, {&servicesCell}),
       autoProvisionCell([this] {
-          auto controller =
-              std::make_unique<AutoProvisionController>(servicesCell.get(), m_platform, m_assets);
+          auto controller = makeController();
           connect(controller.get(), &AutoProvisionController::stateChanged, &autoProvisionCell,
                   &Cell::changed);
           return controller;
@@ -45,8 +45,24 @@ void AppState::openDownloadUrl(const UpdateInfo& release) {
     ::openDownloadUrl(m_platform, UpdateChecker::builtInOrigin().host(), release);
 }
 
+std::unique_ptr<AutoProvisionController> AppState::makeController() {
+    return std::make_unique<AutoProvisionController>(servicesCell.get(), m_platform, m_assets,
+                                                     m_record);
+}
+
+void AppState::startBatch(QList<BatchDevice> devices) {
+    auto batch = std::make_unique<ProvisioningBatch>(std::move(devices),
+                                                     [this] { return makeController(); });
+    ProvisioningBatch& started = *batch;
+    connect(&started, &ProvisioningBatch::changed, &batchCell, &Cell::changed);
+    batchCell.set(std::move(batch));
+    started.start();
+}
+
+void AppState::endBatch() { batchCell.set(nullptr); }
+
 void AppState::openRecordFolder() {
-    const std::optional<QString> folder = autoProvisionCell.get().record().folder();
+    const std::optional<QString> folder = m_record->folder();
     if (!folder) return;
     // The screen stays as it is either way; a file manager that would not open is for the log.
     if (!m_platform.openUrl(QUrl::fromLocalFile(*folder))) {

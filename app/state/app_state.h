@@ -17,6 +17,9 @@
 #include "core/value_cell.h"
 #include "provisioning/adb_service.h"
 #include "provisioning/auto_provision_controller.h"
+#include "provisioning/batch_device.h"
+#include "provisioning/provisioning_batch.h"
+#include "provisioning/provisioning_record.h"
 #include "update/update_info.h"
 
 // The application's state container: the only place where screens and services meet. Screens
@@ -46,11 +49,22 @@ public:
     // system's file manager.
     void openRecordFolder();
 
+    // Puts a new batch of `devices` in batchCell and starts it: one controller per device, on
+    // the one AdbService, all writing to the one provisioning record.
+    void startBatch(QList<BatchDevice> devices);
+    // Lets the batch go once its screen has closed.
+    void endBatch();
+
 private:
+    // A controller on the services' AdbService that writes to the shared record.
+    std::unique_ptr<AutoProvisionController> makeController();
+
     Platform& m_platform;
     AssetBundle m_assets;
     QUrl m_platformToolsLocation;
     std::optional<QSslConfiguration> m_tls;
+    // Every controller appends here, one row at a time.
+    std::shared_ptr<ProvisioningRecord> m_record;
 
 public:
     // The one AdbService and the graph behind it (see buildServices); kept for the whole run.
@@ -65,6 +79,9 @@ public:
     ValueCell<std::optional<Device>> selectedDeviceCell;
     // The provisioning controller; its published states are this cell's changes.
     LazyCell<AutoProvisionController> autoProvisionCell;
+    // The devices provisioned together, while the batch screen shows them; its changes are
+    // this cell's changes.
+    ValueCell<std::unique_ptr<ProvisioningBatch>> batchCell;
     // An announced newer release, or nothing; computed once per run.
     AsyncCell<std::optional<UpdateInfo>> updateCheckCell;
 };

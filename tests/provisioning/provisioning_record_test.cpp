@@ -116,6 +116,32 @@ TEST(ProvisioningRecord, UnwritableFolderIsLoggedAndTheRowIsWrittenLater) {
 }
 
 // A device that accepts everything; the test changes single answers.
+std::unique_ptr<FakeAdbClient> cooperativeDevice();
+
+// Controllers of a batch share one record: a row one of them could not write is written by the
+// next append of another, before that one's own row, and not lost with its controller.
+TEST(ProvisioningRecord, ARowKeptByOneControllerIsWrittenByTheNextOfAnother) {
+    ControllerRig rig(cooperativeDevice());
+    QTemporaryDir support;
+    rig.platform.support = support.filePath("missing/x");
+    CapturedLog log;
+    auto first = rig.makeController();
+    waitForTask(first->start("S1"));
+    EXPECT_EQ(first->state().step, Step::success);
+    EXPECT_FALSE(first->state().recorded);
+    first.reset();
+
+    rig.platform.support = support.path();
+    auto second = rig.makeController();
+    waitForTask(second->start("S2"));
+    EXPECT_TRUE(second->state().recorded);
+    const auto read = readRecord(support.path());
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->size(), 3);
+    EXPECT_EQ((*read)[1][2], "S1");
+    EXPECT_EQ((*read)[2][2], "S2");
+}
+
 std::unique_ptr<FakeAdbClient> cooperativeDevice() {
     auto client = std::make_unique<FakeAdbClient>();
     client->shell = [](const QString&, const QString& command) {

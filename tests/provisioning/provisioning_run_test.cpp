@@ -4,7 +4,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include "adb/desktop_adb_client.h"
 #include "controller_rig.h"
 #include "fake_adb.h"
 #include "provisioning_device.h"
@@ -17,14 +16,8 @@ using Step = AutoProvisionStep;
 
 class ProvisioningRun : public testing::Test {
 protected:
-    ProvisioningRun() {
-        adbPlatform.os = OperatingSystem::linux;
-        adbPlatform.useRealFileSystem = true;
-        auto manager = std::make_unique<AdbBinaryManager>(adbPlatform);
-        manager->rememberPath(adb.path());
-        rig =
-            std::make_unique<ControllerRig>(std::make_unique<DesktopAdbClient>(std::move(manager)));
-
+    ProvisioningRun()
+        : rig(std::make_unique<ControllerRig>(desktopClientRunning(adb.path(), adbPlatform))) {
         answerTheSequence(adb);
     }
 

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
 
@@ -213,4 +214,52 @@ TEST_F(AppStateTest, ControllerRunsOnTheServicesOfTheDeviceListAndPublishesThrou
     EXPECT_TRUE(platform.programRuns.isEmpty());
     ASSERT_EQ(adb.invocations().size(), 1 + 7);
     EXPECT_EQ(adb.invocations().last(), onDevice + QStringList{"reboot"});
+}
+
+TEST_F(AppStateTest, ABatchRunsAControllerPerDeviceOnTheOneServiceAndTheOneRecord) {
+    adb.on({"devices"},
+           {.stdOut = "List of devices attached\nemulator-5554\tdevice\nemulator-5556\tdevice\n"});
+    AppState& appState = makeState();
+    const CellWatch devicesWatch = appState.devicesCell.watch();
+    const QList<Device> devices = listDevices(appState);
+    ASSERT_EQ(devices.size(), 2);
+    platform.programRuns.clear();
+
+    QDir(support.path()).mkpath("apk");
+    writeApk(support.filePath("apk/ZENTROVA.apk"),
+             {{"AndroidManifest.xml",
+               agentManifest("com.morvell.emm", "com.morvell.emm.receiver.DeviceOwnerReceiver")}});
+    for (const Device& device : devices) {
+        const QStringList onDevice{"-s", device.serial};
+        adb.on(onDevice + QStringList{"shell", "dpm", "list-owners"}, {.stdOut = "no owners"});
+        adb.on(onDevice + QStringList{"install"}, {.stdOut = "Success"});
+        adb.on(onDevice + QStringList{"shell", "pm", "path"}, {.stdOut = "package:/data/app/x"});
+        adb.on(onDevice + QStringList{"shell", "dpm", "set-device-owner"}, {.stdOut = "Success"});
+    }
+
+    const CellWatch batchWatch = appState.batchCell.watch();
+    int changes = 0;
+    QObject::connect(&appState.batchCell, &Cell::changed, [&] { ++changes; });
+    EXPECT_EQ(appState.batchCell.get(), nullptr);
+    appState.startBatch(BatchDevice::connectedOf(devices));
+    ProvisioningBatch* batch = appState.batchCell.get().get();
+    ASSERT_NE(batch, nullptr);
+    EXPECT_TRUE(batch->isRunning());
+    ASSERT_TRUE(waitUntil(appState.batchCell, [&] { return !batch->isRunning(); }));
+    EXPECT_EQ(batch->provisionedCount(), 2);
+    // Every published state of both runs reached the cell's watchers.
+    EXPECT_GE(changes, 1 + 2 * 5);
+    // The device list's service already knew its ADB: the controllers run on it.
+    EXPECT_TRUE(platform.programRuns.isEmpty());
+    EXPECT_FALSE(appState.autoProvisionCell.isCreated()) << "the single flow's controller";
+
+    // A single run afterwards writes to the same record, after the batch's rows.
+    const CellWatch provisionWatch = appState.autoProvisionCell.watch();
+    QCoro::waitFor(appState.autoProvisionCell.get().start("emulator-5554"));
+    QFile record(support.filePath("provisioning-record.csv"));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_EQ(record.readAll().count("\r\n"), 1 + 3) << "the header and three rows";
+
+    appState.endBatch();
+    EXPECT_EQ(appState.batchCell.get(), nullptr);
 }

@@ -78,16 +78,12 @@ protected:
 
     // Left clicks at `at` in the window, as the mouse gives them (`count` in quick succession).
     void click(const X11Observer::Window& window, QPoint at, int count = 1) {
-        QProcess xdotool;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), xvfb->display());
-        xdotool.setProcessEnvironment(environment);
-        xdotool.start(QStringLiteral("xdotool"),
-                      {"mousemove", "--window", QString::number(window.id), QString::number(at.x()),
-                       QString::number(at.y()), "click", "--repeat", QString::number(count),
-                       "--delay", "80", "1"});
-        ASSERT_TRUE(xdotool.waitForFinished(10000));
-        ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+        pointer(window, at, 1, count);
+    }
+
+    // Turns the mouse wheel over `at` in the window by `notches`, towards the bottom.
+    void scrollDown(const X11Observer::Window& window, QPoint at, int notches) {
+        pointer(window, at, 5, notches);
     }
 
     bool waitForExit() {
@@ -95,6 +91,29 @@ protected:
             &program, &QProcess::stateChanged,
             [this] { return program.state() == QProcess::NotRunning; },
             QDeadlineTimer(15s, Qt::PreciseTimer)));
+    }
+
+    // Presses `button` at `at` in the window `count` times in quick succession.
+    void pointer(const X11Observer::Window& window, QPoint at, int button, int count) {
+        xdotool({"mousemove", "--window", QString::number(window.id), QString::number(at.x()),
+                 QString::number(at.y()), "click", "--repeat", QString::number(count), "--delay",
+                 "80", QString::number(button)});
+    }
+
+    // Moves the pointer to `at` in the window, so that what it hovered looks as at rest.
+    void movePointer(const X11Observer::Window& window, QPoint at) {
+        xdotool({"mousemove", "--window", QString::number(window.id), QString::number(at.x()),
+                 QString::number(at.y())});
+    }
+
+    void xdotool(const QStringList& args) {
+        QProcess xdotool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), xvfb->display());
+        xdotool.setProcessEnvironment(environment);
+        xdotool.start(QStringLiteral("xdotool"), args);
+        ASSERT_TRUE(xdotool.waitForFinished(10000));
+        ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
     }
 
     void TearDown() override {

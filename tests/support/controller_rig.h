@@ -5,12 +5,24 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "adb/desktop_adb_client.h"
 #include "core/asset_bundle.h"
 #include "core/condition_wait.h"
 #include "fake_platform.h"
 #include "provisioning/adb_service.h"
 #include "provisioning/auto_provision_controller.h"
 #include "test_apk.h"
+
+// The desktop client running the fake adb at `adbPath`, on `platform` made a Linux machine
+// with a real file system.
+inline std::unique_ptr<AdbClient> desktopClientRunning(const QString& adbPath,
+                                                       FakePlatform& platform) {
+    platform.os = OperatingSystem::linux;
+    platform.useRealFileSystem = true;
+    auto manager = std::make_unique<AdbBinaryManager>(platform);
+    manager->rememberPath(adbPath);
+    return std::make_unique<DesktopAdbClient>(std::move(manager));
+}
 
 // A controller over the given client, with an asset folder holding a generated agent APK and a
 // temporary folder of its own. Records every published state.
@@ -46,6 +58,11 @@ public:
             QDeadlineTimer(std::chrono::seconds(20), Qt::PreciseTimer)));
     }
 
+    // Another controller on the same service, platform and assets, writing to `record`.
+    std::unique_ptr<AutoProvisionController> makeController() {
+        return std::make_unique<AutoProvisionController>(service, platform, assets, record);
+    }
+
     QList<AutoProvisionStep> steps() const {
         QList<AutoProvisionStep> result;
         for (const AutoProvisionState& state : states) result.append(state.step);
@@ -58,6 +75,8 @@ public:
     AdbService service;
     AssetBundle assets;
     AutoProvisionController controller;
+    // The record the controllers of makeController share.
+    std::shared_ptr<ProvisioningRecord> record = std::make_shared<ProvisioningRecord>(platform);
     QList<AutoProvisionState> states;
 
 private:

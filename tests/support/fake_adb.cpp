@@ -82,12 +82,17 @@ QList<FakeAdb::Invocation> FakeAdb::invocationRecords() const {
 // The script records "pid, args..." as one entry, then runs the first matching rule block; the
 // blocks are written newest first.
 void FakeAdb::writeScript() const {
+    // The entry is built and written with builtins only, in one write, so that invocations
+    // running at the same time never interleave their entries and no process is forked for it.
+    // The separators stand in the script as they are.
     QString script =
         QStringLiteral(
             "#!/bin/sh\n"
             "dir=%1\n"
-            "{ printf '%s\\037' \"$$\" \"$@\"; printf '\\036'; } >> \"$dir/invocations\"\n")
-            .arg(shellQuoted(m_dir.path()));
+            "entry=\"$$%2\"\n"
+            "for argument in \"$@\"; do entry=\"$entry$argument%2\"; done\n"
+            "printf '%s%3' \"$entry\" >> \"$dir/invocations\"\n")
+            .arg(shellQuoted(m_dir.path()), QChar(argumentSeparator), QChar(invocationSeparator));
     for (qsizetype index = m_rules.size() - 1; index >= 0; --index) script += ruleBlock(index);
     script += QStringLiteral("exit 0\n");
 
@@ -118,7 +123,9 @@ QString FakeAdb::ruleBlock(qsizetype index) const {
                      "  sleep %1 &\n  pause=$!\n")
                      .arg(double(rule.reply.delay.count()) / 1000.0);
     }
-    block += QStringLiteral("  cat %1.out\"\n  cat %1.err\" >&2\n").arg(stem);
+    // Only what there is to print costs a process.
+    if (!rule.reply.stdOut.isEmpty()) block += QStringLiteral("  cat %1.out\"\n").arg(stem);
+    if (!rule.reply.stdErr.isEmpty()) block += QStringLiteral("  cat %1.err\" >&2\n").arg(stem);
     if (pauses) block += QStringLiteral("  wait $pause\n");
     block += QStringLiteral("  exit %1\nfi\n").arg(rule.reply.exitCode);
     return block;

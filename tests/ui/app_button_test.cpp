@@ -213,6 +213,24 @@ TEST_F(AppButtonActionTest, IsDisabledExactlyWhileItHasNoAction) {
     EXPECT_EQ(clicks, 1);
 }
 
+// A screen redraws from inside an action (Retry starts a run whose first state disables the
+// button): the running action outlives its replacement.
+TEST_F(AppButtonActionTest, AnActionThatReplacesItselfRunsToItsEnd) {
+    AppButton button(QStringLiteral("Retry"), AppButtonVariant::primary);
+    button.resize(button.sizeHint());
+    auto capture = std::make_shared<int>(7);
+    const std::weak_ptr<int> watched = capture;
+    std::optional<int> seenAfterReplacing;
+    button.setAction([&button, &seenAfterReplacing, watched, capture = std::move(capture)] {
+        button.setAction(nullptr);
+        seenAfterReplacing = watched.expired() ? std::nullopt : std::optional<int>(*capture);
+    });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(seenAfterReplacing, 7);
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_TRUE(watched.expired()) << "the replaced action goes once it has run";
+}
+
 TEST_F(AppButtonActionTest, IsNamedByItsLabelForAssistiveTools) {
     AppButton button(QStringLiteral("Next"), AppButtonVariant::primary);
     EXPECT_EQ(accessibleName(&button), QStringLiteral("Next"));

@@ -1,15 +1,10 @@
 // The whole wizard run through the shipped program on a private X server, driven with real X
 // input (xdotool): a fake adb first on PATH answers the provisioning sequence of one device and
 // records every command.
-#include <QDeadlineTimer>
-#include <QDirIterator>
 #include <QRegularExpression>
-#include <QtTest/QTest>
 
-#include "bundle_rig.h"
-#include "fake_adb.h"
+#include "program_rig.h"
 #include "provisioning_device.h"
-#include "ui_test_support.h"
 
 namespace {
 
@@ -17,13 +12,11 @@ using namespace ProvisioningDevice;
 
 // The whole wizard as a technician runs it, with a fake adb that answers the provisioning
 // sequence and records every command.
-class WizardRunTest : public BundleRig {
+class WizardRunTest : public ProgramRig {
 protected:
     void SetUp() override {
-        BundleRig::SetUp();
-        requireXdotool();
+        ProgramRig::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        toolsFolder = adb.folder();
         adb.on({"devices"},
                {.stdOut = "List of devices attached\n" + serial.toUtf8() + "\tdevice\n"});
         answerTheSequence(adb);
@@ -55,24 +48,6 @@ protected:
         return workingFolder.filePath(QStringLiteral("<private folder>/ZENTROVA.apk"));
     }
 
-    // The rows of the provisioning record in the program's support folder under HOME, the
-    // header first, each split at its commas (these runs write no quoted fields).
-    QList<QStringList> recordRows() const {
-        QDirIterator found(home.path(), {QStringLiteral("provisioning-record.csv")},
-                           QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        if (!found.hasNext()) return {};
-        QFile file(found.next());
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        QByteArray bytes = file.readAll();
-        if (!bytes.startsWith("\xEF\xBB\xBF")) return {};
-        QList<QStringList> rows;
-        for (const QString& line :
-             QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-            rows.append(line.split(u','));
-        }
-        return rows;
-    }
-
     static std::string lines(const QList<QStringList>& commands) {
         QString text;
         for (const QStringList& args : commands) text += args.join(u' ') + u'\n';
@@ -91,23 +66,6 @@ protected:
                       "&&", "settings", "put", "secure", "development_settings_enabled", "0"}),
             onDevice({"reboot"}),
         };
-    }
-
-    QImage screen() { return observer->capture(*window); }
-
-    // Waits until pixels of `colour` show inside `area` of the window; gives their bounds.
-    std::optional<QRect> waitForColour(QColor colour, std::optional<QRect> area = std::nullopt,
-                                       std::chrono::milliseconds limit = 30s) {
-        const QDeadlineTimer deadline(limit);
-        while (program.state() == QProcess::Running) {
-            const QImage image = screen();
-            if (auto found = boundsOfColour(image, area.value_or(image.rect()), colour, 2)) {
-                return found;
-            }
-            if (deadline.hasExpired()) break;
-            QTest::qWait(100);
-        }
-        return std::nullopt;
     }
 
     // A result card in `tint` once it shows and has stopped moving (the page settles its
@@ -136,20 +94,6 @@ protected:
         return QRect(across->left(), middle->top(), across->width(), middle->height());
     }
 
-    void clickAt(QPoint inWindow, int count = 1) { click(*window, inWindow, count); }
-
-    // The filled primary button of the bottom bar, once it is enabled: the right one of two,
-    // or the only one.
-    bool clickPrimaryButton(bool rightHalf) {
-        const QRect bar(rightHalf ? window->geometry.width() / 2 : 0,
-                        window->geometry.height() - 90, window->geometry.width() / 2 + 1, 90);
-        const auto button =
-            waitForColour(brand, bar.intersected(QRect(QPoint(), window->geometry.size())));
-        if (!button) return false;
-        clickAt(button->center());
-        return true;
-    }
-
     // The copy buttons sit at the right end of the white value boxes inside the success card.
     QPoint copyButtonOfValue(const QRect& card, int index) {
         const QImage image = screen();
@@ -167,13 +111,6 @@ protected:
         return {card.right() - 16 - 12 - 18, (box.first + box.second) / 2};
     }
 
-    void waitForWindowAndLeaveTheGuide() {
-        start(QStringLiteral(ZENTROVA_BUNDLE_DIR));
-        window = waitForWindow();
-        ASSERT_TRUE(window.has_value()) << program.readAllStandardError().toStdString();
-        ASSERT_TRUE(clickPrimaryButton(false)) << "Continue to Device Selection";
-    }
-
     // Clicks the device's card, then Next.
     void selectTheDeviceAndGoOn() {
         const auto tile = waitForColour(QColor(0xC8F0D8), std::nullopt, 15s);
@@ -181,14 +118,6 @@ protected:
         clickAt(tile->center());
         ASSERT_TRUE(clickPrimaryButton(true)) << "Next";
     }
-
-    static inline const QColor brand{0x3D8A5A};
-    static inline const QColor surface{0xFFFFFF};
-    static inline const QColor successTint = blend(QColor(0xF5F4F1), QColor(0x22C55E), 0.10);
-    static inline const QColor failureTint = blend(QColor(0xF5F4F1), QColor(0xEF4444), 0.10);
-
-    FakeAdb adb;
-    std::optional<X11Observer::Window> window;
 };
 
 TEST_F(WizardRunTest, ProvisionsTheClickedDeviceAndCopiesItsImei) {
@@ -206,7 +135,7 @@ TEST_F(WizardRunTest, ProvisionsTheClickedDeviceAndCopiesItsImei) {
     }
 
     // The run's row is on disk once the card shows.
-    const QList<QStringList> rows = recordRows();
+    const QList<QStringList> rows = recordRows().value_or(QList<QStringList>());
     ASSERT_EQ(rows.size(), 2) << "the header and this run's row";
     const QStringList& row = rows[1];
     ASSERT_EQ(row.size(), 8);
@@ -223,9 +152,7 @@ TEST_F(WizardRunTest, ProvisionsTheClickedDeviceAndCopiesItsImei) {
     EXPECT_TRUE(whole) << row[7].toStdString();
 
     clickAt(copyButtonOfValue(*card, 1));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return observer->selectionText("CLIPBOARD", 2s) == imei; }, 5000))
-        << observer->selectionText("CLIPBOARD", 2s).value_or("nothing").toStdString();
+    EXPECT_EQ(selectionOnceItReads("CLIPBOARD", imei), imei);
 }
 
 TEST_F(WizardRunTest, ShowsTheDevicesRefusalAndRetryRunsTheSequenceAgain) {
@@ -260,9 +187,7 @@ TEST_F(WizardRunTest, ShowsTheDevicesRefusalAndRetryRunsTheSequenceAgain) {
 
     // The error text is selectable: three clicks select it all, as the X primary selection.
     clickAt(textBox->topLeft() + QPoint(20, 16), 3);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return observer->selectionText("PRIMARY", 2s) == QString(refusal); }, 5000))
-        << observer->selectionText("PRIMARY", 2s).value_or("nothing").toStdString();
+    EXPECT_EQ(selectionOnceItReads("PRIMARY", refusal), QString(refusal));
 
     succeedSettingDeviceOwner();
     ASSERT_TRUE(clickPrimaryButton(true)) << "Retry";

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "batch_shots.h"
 #include "device_selection_shots.h"
 #include "provisioning_shots.h"
 #include "state/app_state.h"
@@ -128,6 +129,9 @@ int main(int argc, char** argv) {
                      QStringLiteral("42-update-required-no-notes"));
     ok &= shootDeviceSelection(folder, assets);
     ok &= shootProvisioning(assets, [&](const QImage& image, const QString& name) {
+        return shooter.save(image, name);
+    });
+    ok &= shootBatch(assets, [&](const QImage& image, const QString& name) {
         return shooter.save(image, name);
     });
     return ok ? 0 : 1;

@@ -23,7 +23,8 @@ AppButton::AppButton(const QString& label, AppButtonVariant variant, QWidget* pa
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_action) m_action();
+        // A copy: the action may give the button another one while it runs.
+        if (const Action action = m_action) action();
     });
     connect(this, &QAbstractButton::pressed, this, &AppButton::refreshLook);
     connect(this, &QAbstractButton::released, this, &AppButton::refreshLook);

@@ -5,6 +5,12 @@
 RoundedBox::RoundedBox(QColor fill, qreal radius, std::optional<QColor> edge, QWidget* parent)
     : QWidget(parent), m_fill(fill), m_radius(radius), m_edge(edge) {}
 
+void RoundedBox::setColours(QColor fill, std::optional<QColor> edge) {
+    m_fill = fill;
+    m_edge = edge;
+    update();
+}
+
 void RoundedBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

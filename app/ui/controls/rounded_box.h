@@ -12,6 +12,10 @@ public:
     RoundedBox(QColor fill, qreal radius, std::optional<QColor> edge = std::nullopt,
                QWidget* parent = nullptr);
 
+    QColor fill() const { return m_fill; }
+    std::optional<QColor> edge() const { return m_edge; }
+    void setColours(QColor fill, std::optional<QColor> edge);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -17,12 +17,19 @@ const TextStyle buttonStyle{13, 500, Palette::textSecondary};
 
 TextButton::TextButton(Icon icon, const QString& label, QWidget* parent)
     : QAbstractButton(parent), m_icon(icon) {
-    setText(label);
-    setAccessibleName(label);
+    setLabel(icon, label);
     setFont(buttonStyle.font());
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);  // repaints as the pointer comes and goes
     setFocusPolicy(Qt::StrongFocus);
+}
+
+void TextButton::setLabel(Icon icon, const QString& label) {
+    m_icon = icon;
+    setText(label);
+    setAccessibleName(label);
+    updateGeometry();
+    update();
 }
 
 QSize TextButton::sizeHint() const {

@@ -12,6 +12,7 @@ public:
     TextButton(Icon icon, const QString& label, QWidget* parent = nullptr);
 
     Icon icon() const { return m_icon; }
+    void setLabel(Icon icon, const QString& label);
     QSize sizeHint() const override;
 
 protected:

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "state/app_state.h"
+#include "ui/batch/batch_provisioning_screen.h"
 #include "ui/frame/screen_stack.h"
 #include "ui/guide/connection_guide_screen.h"
 #include "ui/look/theme.h"
@@ -87,6 +88,7 @@ void SetupApp::openDeviceSelection() {
     auto* selection = new DeviceSelectionScreen(*m_state);
     connect(selection, &DeviceSelectionScreen::cancelled, m_screens, &ScreenStack::pop);
     connect(selection, &DeviceSelectionScreen::deviceChosen, this, &SetupApp::openProvisioning);
+    connect(selection, &DeviceSelectionScreen::provisionAllChosen, this, &SetupApp::openBatch);
     m_screens->push(selection);
 }
 
@@ -94,4 +96,10 @@ void SetupApp::openProvisioning() {
     auto* provisioning = new ProvisioningScreen(*m_state);
     connect(provisioning, &ProvisioningScreen::left, m_screens, &ScreenStack::pop);
     m_screens->push(provisioning);
+}
+
+void SetupApp::openBatch(const QList<BatchDevice>& devices) {
+    auto* batch = new BatchProvisioningScreen(*m_state, devices);
+    connect(batch, &BatchProvisioningScreen::left, m_screens, &ScreenStack::pop);
+    m_screens->push(batch);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 #include <memory>
 
 #include "core/cell.h"
 
 class AppState;
+struct BatchDevice;
 class QVBoxLayout;
 class ScreenStack;
 
@@ -39,6 +41,7 @@ private:
     ScreenStack* makeWizard();
     void openDeviceSelection();
     void openProvisioning();
+    void openBatch(const QList<BatchDevice>& devices);
 
     std::unique_ptr<AppState> m_state;
     QString m_assetFolder;

@@ -12,7 +12,7 @@ enum class Icon {
     warning,        // warning hints
     chevronDown,    // a collapsed card
     chevronUp,      // an expanded card
-    autoProvision,  // the provisioning section
+    autoProvision,  // the provisioning section, provisioning all connected devices
     // Device selection and the ADB download:
     noDevice,    // the empty device list
     alert,       // a failed device listing

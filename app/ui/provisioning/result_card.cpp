@@ -6,36 +6,10 @@
 
 #include "provisioning/failure_cause.h"
 #include "ui/controls/copyable_value.h"
+#include "ui/controls/error_text_box.h"
 #include "ui/controls/icon_label.h"
-#include "ui/look/app_fonts.h"
 #include "ui/look/palette.h"
 #include "ui/look/text_style.h"
-
-namespace {
-
-// The error text of a failed run, in a white box, selectable so it can be quoted.
-class ErrorTextBox : public RoundedBox {
-public:
-    ErrorTextBox(const QString& text, QWidget* parent)
-        : RoundedBox(QColor::fromRgb(Palette::surface), 8, std::nullopt, parent) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(12, 12, 12, 12);
-        m_label = TextStyle{12, 400, Palette::textSecondary}.makeLabel(text, this);
-        m_label->setFont(AppFonts::monospace(12, 400));
-        m_label->setWordWrap(true);
-        m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        m_label->setCursor(Qt::IBeamCursor);
-        m_label->setAccessibleName(text);
-        layout->addWidget(m_label);
-    }
-
-    QLabel* label() const { return m_label; }
-
-private:
-    QLabel* m_label;
-};
-
-}  // namespace
 
 ResultCard::ResultCard(QRgb tint, Icon icon, const QString& title, QWidget* parent)
     : RoundedBox(Palette::withOpacity(tint, 0.10), 12, Palette::withOpacity(tint, 0.30), parent),
@@ -85,7 +59,7 @@ ResultCard* ResultCard::failure(const std::optional<QString>& error, QWidget* pa
         card->m_cause->setWordWrap(true);
         card->addContent(12, card->m_cause);
     }
-    auto* box = new ErrorTextBox(told ? *error : QStringLiteral("Unknown error"), card);
+    auto* box = new ErrorTextBox(told ? *error : QStringLiteral("Unknown error"), false, card);
     card->m_error = box->label();
     card->addContent(12, box);
     return card;

@@ -30,7 +30,8 @@ DeviceSelectionScreen::DeviceSelectionScreen(AppState& state, QWidget* parent)
     hintColumn->setContentsMargins(0, 0, 0, 12);  // every hint is followed by 12 units
     m_hintSlot->hide();
     column->addWidget(m_hintSlot);
-    m_refreshRow = new RefreshRow([this] { refreshWithRestart(); }, this);
+    m_refreshRow =
+        new RefreshRow([this] { refreshWithRestart(); }, [this] { provisionAll(); }, this);
     column->addWidget(m_refreshRow);
 
     m_cancel = new AppButton(QStringLiteral("Cancel"), AppButtonVariant::secondary, this);
@@ -81,6 +82,8 @@ void DeviceSelectionScreen::showHint(const QString& text, bool warning) {
 void DeviceSelectionScreen::followDevices() {
     const auto& devices = m_state.devicesCell.current().value;
     m_refreshRow->setCount(devices ? int(devices->size()) : 0);
+    m_refreshRow->setProvisionAllCount(
+        BatchDevice::runnableCount(BatchDevice::connectedOf(devices.value_or(QList<Device>()))));
 }
 
 QCoro::Task<> DeviceSelectionScreen::refreshWithRestart() {
@@ -100,6 +103,11 @@ void DeviceSelectionScreen::next() {
     // Read once more: only a selected device leads on.
     if (!m_state.selectedDeviceCell.get()) return;
     emit deviceChosen();
+}
+
+void DeviceSelectionScreen::provisionAll() {
+    const auto& devices = m_state.devicesCell.current().value;
+    emit provisionAllChosen(BatchDevice::connectedOf(devices.value_or(QList<Device>())));
 }
 
 void DeviceSelectionScreen::openCancelDialog() {

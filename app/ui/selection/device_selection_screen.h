@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/cell.h"
+#include "provisioning/batch_device.h"
 #include "ui/frame/wizard_page.h"
 
 class AppButton;
@@ -32,6 +33,8 @@ signals:
     void cancelled();
     // Next with a selected device.
     void deviceChosen();
+    // "Provision All Connected": the Connected devices of the list as it is shown.
+    void provisionAllChosen(const QList<BatchDevice>& devices);
 
 private:
     void openCancelDialog();
@@ -40,6 +43,7 @@ private:
     void showHint(const QString& text, bool warning);
     void followDevices();
     void next();
+    void provisionAll();
     // Restarts the ADB server, then clears the selection and reads the devices again.
     QCoro::Task<> refreshWithRestart();
 

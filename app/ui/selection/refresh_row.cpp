@@ -8,7 +8,9 @@
 #include "ui/look/palette.h"
 #include "ui/look/text_style.h"
 
-RefreshRow::RefreshRow(std::function<void()> refresh, QWidget* parent) : QWidget(parent) {
+RefreshRow::RefreshRow(std::function<void()> refresh, std::function<void()> provisionAll,
+                       QWidget* parent)
+    : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     m_refresh = new TextButton(Icon::refresh, QStringLiteral("Refresh"), this);
@@ -17,7 +19,17 @@ RefreshRow::RefreshRow(std::function<void()> refresh, QWidget* parent) : QWidget
     row->addStretch();
     m_count = TextStyle{13, 400, Palette::textMuted}.makeLabel(QString(), this);
     row->addWidget(m_count);
+    m_provisionAll = new TextButton(Icon::autoProvision, QString(), this);
+    connect(m_provisionAll, &QAbstractButton::clicked, this, std::move(provisionAll));
+    row->addWidget(m_provisionAll);
     setCount(0);
+    setProvisionAllCount(0);
+}
+
+void RefreshRow::setProvisionAllCount(int devices) {
+    m_provisionAll->setLabel(Icon::autoProvision,
+                             QStringLiteral("Provision All Connected (%1)").arg(devices));
+    m_provisionAll->setVisible(devices >= 2);
 }
 
 void RefreshRow::setCount(int devices) {

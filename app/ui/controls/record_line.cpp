@@ -1,4 +1,4 @@
-#include "ui/provisioning/record_line.h"
+#include "ui/controls/record_line.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,0 +1,119 @@
+#include "provisioning/provisioning_batch.h"
+
+#include <algorithm>
+
+#include "provisioning/auto_provision_controller.h"
+
+struct ProvisioningBatch::Slot {
+    BatchDevice device;
+    // Nothing for a device that never runs.
+    std::unique_ptr<AutoProvisionController> controller;
+    bool waiting = false;
+};
+
+ProvisioningBatch::ProvisioningBatch(QList<BatchDevice> devices,
+                                     const MakeController& makeController, int limit,
+                                     QObject* parent)
+    : QObject(parent), m_limit(std::max(limit, 1)) {
+    m_slots.reserve(devices.size());
+    for (BatchDevice& device : devices) {
+        Slot slot{std::move(device), nullptr};
+        if (!slot.device.sharesSerial) {
+            slot.controller = makeController();
+            connect(slot.controller.get(), &AutoProvisionController::stateChanged, this, [this] {
+                startWaiting();
+                emit changed();
+            });
+        }
+        m_slots.push_back(std::move(slot));
+    }
+}
+
+// Runs still going carry on without their controllers: they check for them after every wait.
+ProvisioningBatch::~ProvisioningBatch() = default;
+
+int ProvisioningBatch::size() const { return int(m_slots.size()); }
+
+ProvisioningBatch::Entry ProvisioningBatch::entry(int index) const {
+    const Slot& slot = m_slots.at(index);
+    return Entry{slot.device, phaseOf(slot),
+                 slot.controller ? slot.controller->state() : *AutoProvisionState::initial()};
+}
+
+ProvisioningBatch::Phase ProvisioningBatch::phaseOf(const Slot& slot) const {
+    if (!slot.controller) return Phase::failed;
+    if (slot.waiting) return Phase::waiting;
+    switch (slot.controller->state().step) {
+        case AutoProvisionStep::success:
+            return Phase::provisioned;
+        case AutoProvisionStep::error:
+            return Phase::failed;
+        case AutoProvisionStep::idle:
+            return Phase::waiting;
+        default:
+            return Phase::running;
+    }
+}
+
+int ProvisioningBatch::runnableCount() const {
+    return int(std::count_if(m_slots.begin(), m_slots.end(),
+                             [](const Slot& slot) { return slot.controller != nullptr; }));
+}
+
+int ProvisioningBatch::provisionedCount() const {
+    return int(std::count_if(m_slots.begin(), m_slots.end(), [this](const Slot& slot) {
+        return phaseOf(slot) == Phase::provisioned;
+    }));
+}
+
+int ProvisioningBatch::failedCount() const {
+    return int(std::count_if(m_slots.begin(), m_slots.end(), [this](const Slot& slot) {
+        return slot.controller && phaseOf(slot) == Phase::failed;
+    }));
+}
+
+bool ProvisioningBatch::isRunning() const {
+    return std::any_of(m_slots.begin(), m_slots.end(), [this](const Slot& slot) {
+        const Phase phase = phaseOf(slot);
+        return phase == Phase::waiting || phase == Phase::running;
+    });
+}
+
+bool ProvisioningBatch::isRecorded() const {
+    return !isRunning() && std::all_of(m_slots.begin(), m_slots.end(), [](const Slot& slot) {
+        return !slot.controller || slot.controller->state().recorded;
+    });
+}
+
+void ProvisioningBatch::start() {
+    for (Slot& slot : m_slots) slot.waiting = slot.controller != nullptr;
+    startWaiting();
+    emit changed();
+}
+
+void ProvisioningBatch::retryFailed() {
+    for (Slot& slot : m_slots) {
+        if (slot.controller && phaseOf(slot) == Phase::failed) slot.waiting = true;
+    }
+    startWaiting();
+    emit changed();
+}
+
+void ProvisioningBatch::startWaiting() {
+    // A run that ends at once (no temporary folder) publishes its end inside start(), which
+    // comes back here: the outer loop goes on with the next device.
+    if (m_starting) return;
+    m_starting = true;
+    const auto running = [this] {
+        return std::count_if(m_slots.begin(), m_slots.end(),
+                             [this](const Slot& slot) { return phaseOf(slot) == Phase::running; });
+    };
+    for (Slot& slot : m_slots) {
+        if (running() >= m_limit) break;
+        if (!slot.waiting) continue;
+        slot.waiting = false;
+        // Not awaited: the run reports through its controller's states.
+        slot.controller->start(slot.device.device.serial);
+    }
+    m_starting = false;
+}
