@@ -13,19 +13,20 @@ AppState::AppState(Platform& platform, QString assetFolder, QUrl platformToolsLo
       m_assets(std::move(assetFolder)),
       m_platformToolsLocation(std::move(platformToolsLocation)),
       m_tls(std::move(tls)),
-      servicesCell([this] { return buildServices(m_platform); }, disposeServices),
+      servicesCell([this] { return buildServices(m_platform, m_chosenAdb); }, disposeServices),
       adbBinaryManagerCell([this] {
-          return std::make_unique<AdbBinaryManager>(
+          auto manager = std::make_unique<AdbBinaryManager>(
               m_platform, std::make_unique<PlatformToolsDownloader>(
                               m_platform, m_platformToolsLocation, m_tls));
+          if (m_chosenAdb) manager->rememberPath(*m_chosenAdb);
+          return manager;
       }),
       adbPathCell([this] { return adbBinaryManagerCell.get().findAdb(); },
                   CellLifetime::droppedWhenUnwatched, {&adbBinaryManagerCell}),
       devicesCell([this] { return servicesCell.get().getDevices(); },
                   CellLifetime::droppedWhenUnwatched, {&servicesCell}),
       autoProvisionCell([this] {
-          auto controller =
-              std::make_unique<AutoProvisionController>(servicesCell.get(), m_platform, m_assets);
+          auto controller = makeAutoProvisionController();
           connect(controller.get(), &AutoProvisionController::stateChanged, &autoProvisionCell,
                   &Cell::changed);
           return controller;
@@ -44,6 +45,12 @@ AppState::UpdateCheck AppState::builtInUpdateCheck(Platform& platform) {
 void AppState::openDownloadUrl(const UpdateInfo& release) {
     ::openDownloadUrl(m_platform, UpdateChecker::builtInOrigin().host(), release);
 }
+
+std::unique_ptr<AutoProvisionController> AppState::makeAutoProvisionController() {
+    return std::make_unique<AutoProvisionController>(servicesCell.get(), m_platform, m_assets);
+}
+
+void AppState::chooseAdb(QString path) { m_chosenAdb = std::move(path); }
 
 void AppState::openRecordFolder() {
     const std::optional<QString> folder = autoProvisionCell.get().record().folder();

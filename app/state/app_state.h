@@ -46,11 +46,19 @@ public:
     // system's file manager.
     void openRecordFolder();
 
+    // A provisioning controller of its own on the one AdbService, for one device of several
+    // run side by side.
+    std::unique_ptr<AutoProvisionController> makeAutoProvisionController();
+    // Uses the ADB at `path` (known to work) instead of searching for one: both managers start
+    // with it. Call before the cells are first used.
+    void chooseAdb(QString path);
+
 private:
     Platform& m_platform;
     AssetBundle m_assets;
     QUrl m_platformToolsLocation;
     std::optional<QSslConfiguration> m_tls;
+    std::optional<QString> m_chosenAdb;
 
 public:
     // The one AdbService and the graph behind it (see buildServices); kept for the whole run.
