@@ -25,9 +25,7 @@ Platform& systemPlatform() {
 // tool still starts; the failure is the one line it writes to standard output.
 void installDiagnosticLog() {
     try {
-        const QString folder = systemPlatform().supportFolder();
-        DiagnosticLog::setSink(
-            std::make_unique<FileLogSink>(folder + QStringLiteral("/diagnostic.log")));
+        DiagnosticLog::writeToSupportFolder(systemPlatform());
     } catch (const AppError& error) {
         std::printf("Support folder unavailable: %s\n", qUtf8Printable(error.text()));
         std::fflush(stdout);
