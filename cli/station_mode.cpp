@@ -40,7 +40,6 @@ QCoro::Task<ExitCode> StationMode::execute() {
     InterruptSignals interrupts;
     connect(&interrupts, &InterruptSignals::received, this, &StationMode::interruptArrived);
 
-    m_console.message(u"Watching for devices. Press Ctrl-C to stop."_s);
     m_tracker->start();
     co_await waitForCondition(
         this, &StationMode::progressed,
@@ -51,6 +50,9 @@ QCoro::Task<ExitCode> StationMode::execute() {
 
 void StationMode::take(const QList<Device>& devices) {
     if (m_stopping) return;
+    // Said once the server follows the devices: from now on a device plugged in is seen.
+    if (!m_watching) m_console.message(u"Watching for devices. Press Ctrl-C to stop."_s);
+    m_watching = true;
     for (const QString& serial : m_ledger.observe(devices)) m_batch->start(serial);
 }
 

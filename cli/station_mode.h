@@ -44,6 +44,7 @@ private:
     std::unique_ptr<ProvisioningBatch> m_batch;
     std::unique_ptr<DeviceTracker> m_tracker;
     StationLedger m_ledger;
+    bool m_watching = false;
     bool m_stopping = false;
     std::optional<QString> m_trackingLost;
 };

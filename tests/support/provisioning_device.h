@@ -20,20 +20,22 @@ inline const QByteArray imeiParcel =
     "  0x00000010: 00330034 00370032 00340037 00340035 '4.3.2.7.7.4.5.4.'\n"
     "  0x00000020: 00360038 00000038                   '8.6.8...        ')\n";
 
-inline QStringList onDevice(QStringList args) {
-    return QStringList{QStringLiteral("-s"), serial} + args;
+inline QStringList onDevice(const QString& device, QStringList args) {
+    return QStringList{QStringLiteral("-s"), device} + args;
 }
+inline QStringList onDevice(QStringList args) { return onDevice(serial, std::move(args)); }
 
-// Every step of a run succeeds: no owner yet, the install, the package check, the device
-// owner and the IMEI.
-inline void answerTheSequence(FakeAdb& adb) {
-    adb.on(onDevice({"shell", "dpm", "list-owners"}), {.stdOut = "no owners\n"});
-    adb.on(onDevice({"install"}), {.stdOut = "Performing Streamed Install\nSuccess\n"});
-    adb.on(onDevice({"shell", "pm", "path"}), {.stdOut = "package:/data/app/~~x/base.apk\n"});
-    adb.on(onDevice({"shell", "dpm", "set-device-owner"}),
+// Every step of a run of `device` succeeds: no owner yet, the install, the package check, the
+// device owner and the IMEI.
+inline void answerTheSequence(FakeAdb& adb, const QString& device = serial) {
+    adb.on(onDevice(device, {"shell", "dpm", "list-owners"}), {.stdOut = "no owners\n"});
+    adb.on(onDevice(device, {"install"}), {.stdOut = "Performing Streamed Install\nSuccess\n"});
+    adb.on(onDevice(device, {"shell", "pm", "path"}),
+           {.stdOut = "package:/data/app/~~x/base.apk\n"});
+    adb.on(onDevice(device, {"shell", "dpm", "set-device-owner"}),
            {.stdOut = "Success: Device owner set to package ComponentInfo{" + component.toUtf8() +
                       "}\n"});
-    adb.on(onDevice({"shell", "service"}), {.stdOut = imeiParcel});
+    adb.on(onDevice(device, {"shell", "service"}), {.stdOut = imeiParcel});
 }
 
 }  // namespace ProvisioningDevice
