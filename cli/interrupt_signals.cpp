@@ -48,8 +48,13 @@ namespace {
 // The handler may only do what is safe inside a signal handler: write one byte to a socket
 // that the event loop reads.
 int signalSockets[2] = {-1, -1};
+pid_t owner = 0;
 
 void onSignal(int) {
+    // A child forked for a command gets a terminal's Ctrl-C too until it has moved to a process
+    // group of its own, and runs this handler until it starts the command: the signal is the
+    // program's, counted once.
+    if (::getpid() != owner) return;
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(signalSockets[0], &byte, 1);
 }
@@ -65,6 +70,7 @@ void handle(int signal, void (*handler)(int)) {
 }  // namespace
 
 InterruptSignals::InterruptSignals(QObject* parent) : QObject(parent) {
+    owner = ::getpid();
     // Not inherited by the children, and never blocking the handler.
     ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSockets);
     m_notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);

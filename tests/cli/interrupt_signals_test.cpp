@@ -2,6 +2,8 @@
 #include "cli/interrupt_signals.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QtTest/QTest>
 #include <csignal>
@@ -18,6 +20,23 @@ TEST(InterruptSignals, ArriveOnTheEventLoopCounted) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return counts.size() == 2; }, 5000));
     EXPECT_EQ(counts, (QList<int>{1, 2}));
     EXPECT_EQ(interrupts.count(), 2);
+}
+
+// A terminal's Ctrl-C also reaches a child forked for a command before it has moved to a group
+// of its own; it is the program's signal, not one more.
+TEST(InterruptSignals, AForkedChildDoesNotCountForTheProgram) {
+    InterruptSignals interrupts;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::raise(SIGINT);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the child was ended by the signal";
+    // What the child did is already in the program's hands: a short look finds nothing.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return interrupts.count() > 0; }, 200));
 }
 
 TEST(InterruptSignals, DefaultHandlingComesBackAfterwards) {
