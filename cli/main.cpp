@@ -35,7 +35,8 @@ std::variant<AppState::UpdateCheck, UsageError> updateCheckFor(const CommandLine
         if (authority.isEmpty()) {
             return UsageError{u"No PEM certificate in "_s + *options.updateCertificateAuthority};
         }
-        tls.addCaCertificates(authority);
+        // Set as a whole: adding to the default would stop the system's being looked up.
+        tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + authority);
     }
     auto checker = std::make_shared<UpdateChecker>(platform, *options.updateHost, tls);
     return [checker] { return checker->checkForUpdate(); };
@@ -49,13 +50,12 @@ QCoro::Task<ExitCode> execute(AppState& state, Platform& platform, Console& cons
         case CommandLine::Command::run:
             co_return co_await RunCommand(state, console, options).execute();
         case CommandLine::Command::watch:
-            break;
+            co_return co_await StationMode(state, platform, console, options).execute();
         case CommandLine::Command::help:
         case CommandLine::Command::version:
-            co_return ExitCode::done;  // answered before the state is built
+            break;  // answered before the state is built
     }
-    StationMode station(state, platform, console, options);
-    co_return co_await station.execute();
+    co_return ExitCode::done;
 }
 
 QCoro::Task<> executeThenQuit(AppState& state, Platform& platform, Console& console,
