@@ -410,6 +410,20 @@ TEST_F(ProvisionProgramTest, ASecondCtrlCEndsAtOnceAndRecordsTheRunAsInterrupted
     EXPECT_EQ(program.errLines().last(), "Station stopped: 0 provisioned, 0 failed, 1 interrupted");
 }
 
+TEST_F(ProvisionProgramTest, WatchEndsNormallyOnSigterm) {
+    answerTheSequence(adb, "R58M123");
+    program.start({"watch"});
+    ASSERT_TRUE(errShows("Watching for devices. Press Ctrl-C to stop."));
+    server.publish("R58M123\tdevice\n");
+    ASSERT_TRUE(
+        program.waitUntil([&] { return program.out().contains("R58M123  provisioned"); }, 30s));
+    program.terminate();
+    ASSERT_TRUE(program.waitForExit(30s));
+    EXPECT_TRUE(program.exitedNormally());
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.errLines().last(), "Station stopped: 1 provisioned, 0 failed");
+}
+
 TEST_F(ProvisionProgramTest, WatchEndsWithThreeWhenTheServerWillNotTrack) {
     server.refusal = "unknown host service";
     ASSERT_TRUE(program.run({"watch"}, 30s));

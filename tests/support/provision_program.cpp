@@ -71,6 +71,11 @@ void ProvisionProgram::pressCtrlC() {
     ::kill(-pid_t(m_processId), SIGINT);
 }
 
+void ProvisionProgram::terminate() {
+    ASSERT_GT(m_processId, 0);
+    ::kill(pid_t(m_processId), SIGTERM);
+}
+
 QStringList ProvisionProgram::outLines() const { return m_out.split(u'\n', Qt::SkipEmptyParts); }
 
 QStringList ProvisionProgram::errLines() const { return m_err.split(u'\n', Qt::SkipEmptyParts); }

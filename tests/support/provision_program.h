@@ -34,6 +34,8 @@ public:
     bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
     // SIGINT to the program's process group, as Ctrl-C in a terminal sends it.
     void pressCtrlC();
+    // SIGTERM to the program alone, as a service manager ends it.
+    void terminate();
 
     qint64 processId() const { return m_processId; }
     int exitCode() const { return m_process.exitCode(); }
