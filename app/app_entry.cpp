@@ -8,14 +8,16 @@
 #include "core/diagnostic_log.h"
 #include "core/system_platform.h"
 #include "state/app_state.h"
+#include "ui/frame/desktop_url_opener.h"
 #include "ui/frame/setup_app.h"
 #include "zentrova_module.h"
 
 namespace {
 
-// The platform the state's services run on; lives as long as the module.
+// The platform the state's services run on, opening links on the desktop; lives as long as the
+// module.
 Platform& systemPlatform() {
-    static SystemPlatform platform;
+    static SystemPlatform platform(std::make_unique<DesktopUrlOpener>());
     return platform;
 }
 
@@ -23,9 +25,7 @@ Platform& systemPlatform() {
 // tool still starts; the failure is the one line it writes to standard output.
 void installDiagnosticLog() {
     try {
-        const QString folder = systemPlatform().supportFolder();
-        DiagnosticLog::setSink(
-            std::make_unique<FileLogSink>(folder + QStringLiteral("/diagnostic.log")));
+        DiagnosticLog::writeToSupportFolder(systemPlatform());
     } catch (const AppError& error) {
         std::printf("Support folder unavailable: %s\n", qUtf8Printable(error.text()));
         std::fflush(stdout);

@@ -6,21 +6,35 @@
 
 using namespace Qt::StringLiterals;
 
-QString toString(DeviceStatus status) {
+namespace {
+
+// A status's own name and the word the technician reads.
+struct StatusWords {
+    QString name;
+    QString label;
+};
+
+StatusWords wordsOf(DeviceStatus status) {
     switch (status) {
         case DeviceStatus::online:
-            return u"DeviceStatus.online"_s;
+            return {u"online"_s, u"Connected"_s};
         case DeviceStatus::usbReady:
-            return u"DeviceStatus.usbReady"_s;
+            return {u"usbReady"_s, u"USB Ready"_s};
         case DeviceStatus::offline:
-            return u"DeviceStatus.offline"_s;
+            return {u"offline"_s, u"Offline"_s};
         case DeviceStatus::unauthorized:
-            return u"DeviceStatus.unauthorized"_s;
+            return {u"unauthorized"_s, u"Unauthorized"_s};
         case DeviceStatus::unknown:
             break;
     }
-    return u"DeviceStatus.unknown"_s;
+    return {u"unknown"_s, u"Unknown"_s};
 }
+
+}  // namespace
+
+QString toString(DeviceStatus status) { return u"DeviceStatus."_s + wordsOf(status).name; }
+
+QString statusLabel(DeviceStatus status) { return wordsOf(status).label; }
 
 QString Device::toString() const {
     return u"Device(deviceId: "_s + deviceId + u", serial: "_s + serial + u", status: "_s +

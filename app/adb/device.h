@@ -5,6 +5,9 @@
 enum class DeviceStatus { online, usbReady, offline, unauthorized, unknown };
 
 QString toString(DeviceStatus status);
+// The status as the technician reads it, on the device cards and in the terminal: "Connected",
+// "USB Ready", "Offline", "Unauthorized", "Unknown".
+QString statusLabel(DeviceStatus status);
 
 // One attached device as ADB lists it. Two records describe the same device when their
 // serials are equal.

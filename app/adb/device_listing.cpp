@@ -6,10 +6,13 @@
 using namespace Qt::StringLiterals;
 
 QList<Device> parseDeviceListing(const QString& listing) {
+    return parseDeviceLines(listing.trimmed().split(u'\n').mid(1));
+}
+
+QList<Device> parseDeviceLines(const QStringList& lines) {
     QList<Device> devices;
-    const QStringList lines = listing.trimmed().split(u'\n');
-    for (qsizetype index = 1; index < lines.size(); ++index) {
-        const QString line = lines[index].trimmed();
+    for (const QString& untrimmed : lines) {
+        const QString line = untrimmed.trimmed();
         if (line.isEmpty() || !line.contains(u'\t')) continue;
         try {
             devices.append(parseDeviceLine(line));

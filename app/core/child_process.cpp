@@ -2,6 +2,8 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 std::unique_ptr<QProcess> makeChildProcess(const QString& program, const QStringList& args) {
@@ -11,9 +13,11 @@ std::unique_ptr<QProcess> makeChildProcess(const QString& program, const QString
     process->setStandardInputFile(QProcess::nullDevice());
 #ifdef Q_OS_WIN
     process->setCreateProcessArgumentsModifier(
-        [](QProcess::CreateProcessArguments* arguments) {
-            arguments->flags |= CREATE_NO_WINDOW;
-        });
+        [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= CREATE_NO_WINDOW; });
+#else
+    // A group of its own: the Ctrl-C a terminal sends to the tool's group is the tool's to
+    // handle, and must not end an install or a device-owner command half-way.
+    process->setChildProcessModifier([] { ::setpgid(0, 0); });
 #endif
     return process;
 }

@@ -6,7 +6,8 @@
 #include <memory>
 
 // A child process set up the way every run of the tool needs it: started directly (no shell),
-// standard input closed, and on Windows without a console window.
+// standard input closed, on Windows without a console window, elsewhere in a process group of
+// its own.
 std::unique_ptr<QProcess> makeChildProcess(const QString& program, const QStringList& args);
 
 // Gives up on a child without stopping it: the process object lives on until the child ends

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "core/platform.h"
+
 namespace {
 std::unique_ptr<LogSink>& installedSink() {
     static std::unique_ptr<LogSink> sink;
@@ -29,6 +31,11 @@ void FileLogSink::write(const LogEntry& entry) {
 }
 
 void DiagnosticLog::setSink(std::unique_ptr<LogSink> sink) { installedSink() = std::move(sink); }
+
+void DiagnosticLog::writeToSupportFolder(const Platform& platform) {
+    setSink(std::make_unique<FileLogSink>(platform.supportFolder() +
+                                          QStringLiteral("/diagnostic.log")));
+}
 
 void DiagnosticLog::write(const QString& text) {
     const LogEntry entry{QDateTime::currentDateTime(), nextSequence++, text};

@@ -30,9 +30,14 @@ private:
     QString m_path;
 };
 
+class Platform;
+
 // The module's single diagnostic log. Until a sink is installed, entries are dropped; nothing
 // ever goes to standard output.
 namespace DiagnosticLog {
 void setSink(std::unique_ptr<LogSink> sink);
+// Writes to "diagnostic.log" in the platform's support folder, the one file of the window and
+// the command line. Raises AppError when there is no support folder.
+void writeToSupportFolder(const Platform& platform);
 void write(const QString& text);
 }  // namespace DiagnosticLog

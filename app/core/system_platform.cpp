@@ -1,14 +1,11 @@
 #include "core/system_platform.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProcessEnvironment>
-#include <QSettings>
 #include <QStandardPaths>
-#include <QDeadlineTimer>
 
 #include "core/app_error.h"
 #include "core/child_process.h"
@@ -44,6 +41,9 @@ std::optional<QString> readVersionResource(const QString& executable) {
 
 }  // namespace
 #endif
+
+SystemPlatform::SystemPlatform(std::unique_ptr<UrlOpener> urlOpener)
+    : m_urlOpener(std::move(urlOpener)) {}
 
 OperatingSystem SystemPlatform::operatingSystem() const {
 #if defined(Q_OS_WIN)
@@ -111,15 +111,7 @@ QString SystemPlatform::programVersion() const {
 }
 
 bool SystemPlatform::canOpenUrl(const QUrl& url) const {
-    if (!url.isValid() || url.isRelative() || !qobject_cast<QGuiApplication*>(qApp)) return false;
-#if defined(Q_OS_WIN)
-    // A scheme the system can open is registered as a URL protocol.
-    const QSettings scheme(QStringLiteral("HKEY_CLASSES_ROOT\\") + url.scheme(),
-                           QSettings::NativeFormat);
-    return scheme.contains(QStringLiteral("URL Protocol"));
-#else
-    return true;
-#endif
+    return m_urlOpener && m_urlOpener->canOpen(url);
 }
 
-bool SystemPlatform::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool SystemPlatform::openUrl(const QUrl& url) { return m_urlOpener && m_urlOpener->open(url); }

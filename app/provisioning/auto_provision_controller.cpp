@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include "core/app_error.h"
 #include "core/asset_bundle.h"
@@ -36,6 +37,7 @@ struct AutoProvisionController::Run {
     QString serial;
     AutoProvisionStep step = AutoProvisionStep::idle;
     QElapsedTimer clock;
+    bool interrupted = false;
 };
 
 AutoProvisionController::AutoProvisionController(AdbService& service, Platform& platform,
@@ -56,19 +58,25 @@ AutoProvisionController::AutoProvisionController(AdbService& service, Platform& 
 
 QCoro::Task<> AutoProvisionController::start(QString serial) {
     // Nothing cancels a run, so it may outlast the controller: after every wait it checks
-    // that the controller still exists before it touches it.
+    // that the controller still exists, and that the run was not interrupted, before it goes on.
     const QPointer<AutoProvisionController> alive(this);
     Run run(serial);
+    m_latestRun = &run;
+    const auto over = [&] { return !alive || run.interrupted; };
+    // However the run ends, the controller no longer points at it.
+    const auto forget = qScopeGuard([&] {
+        if (alive && m_latestRun == &run) m_latestRun = nullptr;
+    });
     try {
         publishStep(run, AutoProvisionStep::extractingApk);
         // Held to the end of the run, which removes the copy with its folder.
         const ApkCopy apk = co_await extractBundledApk();
-        if (!alive) co_return;
+        if (over()) co_return;
         const QString& apkPath = apk.path;
 
         publishStep(run, AutoProvisionStep::installingApk);
         const InstallResult installed = co_await m_service.installApk(serial, apkPath);
-        if (!alive) co_return;
+        if (over()) co_return;
         if (!installed.success) {
             fail(run, installed.error.value_or(QStringLiteral("APK installation failed")));
             co_return;
@@ -76,24 +84,34 @@ QCoro::Task<> AutoProvisionController::start(QString serial) {
 
         publishStep(run, AutoProvisionStep::settingDeviceOwner);
         const AdminResult owner = co_await m_service.setDeviceOwner(serial);
-        if (!alive) co_return;
+        if (over()) co_return;
         if (!owner.success) {
             fail(run, owner.error.value_or(QStringLiteral("Failed to set device owner")));
             co_return;
         }
         const std::optional<QString> imei = co_await readImei(serial);
-        if (!alive) co_return;
+        if (over()) co_return;
 
         publishStep(run, AutoProvisionStep::rebooting);
         co_await m_service.executeShell(serial, developerSettingsOff);
-        if (!alive) co_return;
+        if (over()) co_return;
         co_await m_service.rebootDevice(serial);
-        if (!alive) co_return;
+        if (over()) co_return;
 
         succeed(run, imei);
     } catch (const std::exception& error) {
-        if (alive) fail(run, errorText(error));
+        if (!over()) fail(run, errorText(error));
     }
+}
+
+bool AutoProvisionController::interrupt() {
+    if (!m_latestRun) return false;
+    Run& run = *m_latestRun;
+    m_latestRun = nullptr;
+    run.interrupted = true;
+    return m_record->append(FinishedRun{QDateTime::currentDateTimeUtc(), run.serial, std::nullopt,
+                                       run.step, QStringLiteral("Stopped before the run finished"),
+                                       std::chrono::milliseconds(run.clock.elapsed()), true});
 }
 
 void AutoProvisionController::retry() {
@@ -144,6 +162,7 @@ void AutoProvisionController::fail(const Run& run, const QString& error) {
 }
 
 void AutoProvisionController::finish(const Run& run, AutoProvisionState state) {
+    if (m_latestRun == &run) m_latestRun = nullptr;  // finished: nothing left to interrupt
     const bool failed = state.step == AutoProvisionStep::error;
     state.recorded = m_record->append(FinishedRun{
         QDateTime::currentDateTimeUtc(), run.serial, state.imei,

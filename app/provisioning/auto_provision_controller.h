@@ -37,6 +37,11 @@ public:
     void retry();
     // Goes back to idle. A run in progress is not stopped and goes on publishing.
     void reset();
+    // For a program that is about to end: the latest run, when still in progress, is recorded
+    // as "interrupted" at the step it has reached, and neither publishes nor records anything
+    // more (the command in flight is left to end on its own). Gives whether a row reached the
+    // record.
+    bool interrupt();
 
     // The agent APK copied for one run, in a folder of its own inside the temporary folder
     // (which on Linux every user shares); the folder goes when this does.
@@ -70,4 +75,5 @@ private:
     AssetBundle& m_assets;
     std::shared_ptr<const AutoProvisionState> m_state;
     std::shared_ptr<ProvisioningRecord> m_record;
+    Run* m_latestRun = nullptr;  // the latest start's run while it is in progress
 };

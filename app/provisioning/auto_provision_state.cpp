@@ -22,6 +22,24 @@ QString stepName(AutoProvisionStep step) {
     return QString();
 }
 
+QString stepStatusLine(AutoProvisionStep step) {
+    switch (step) {
+        case AutoProvisionStep::extractingApk:
+            return QStringLiteral("Extracting APK from assets...");
+        case AutoProvisionStep::installingApk:
+            return QStringLiteral("Installing APK on device...");
+        case AutoProvisionStep::settingDeviceOwner:
+            return QStringLiteral("Setting device owner...");
+        case AutoProvisionStep::rebooting:
+            return QStringLiteral("Rebooting device...");
+        case AutoProvisionStep::idle:
+        case AutoProvisionStep::success:
+        case AutoProvisionStep::error:
+            break;
+    }
+    return QString();
+}
+
 QString toString(AutoProvisionStep step) {
     return QStringLiteral("AutoProvisionStep.") + stepName(step);
 }

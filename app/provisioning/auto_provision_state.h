@@ -17,6 +17,9 @@ enum class AutoProvisionStep {
 
 // The value's own name, such as "installingApk".
 QString stepName(AutoProvisionStep step);
+// What a running step is doing, as the technician reads it on the provisioning screen and in the
+// terminal: "Installing APK on device..."; empty for a step that is not running.
+QString stepStatusLine(AutoProvisionStep step);
 QString toString(AutoProvisionStep step);
 
 // One published moment of a provisioning run. Immutable: every change is a new record.

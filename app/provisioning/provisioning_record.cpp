@@ -14,6 +14,11 @@ const QStringList header{QStringLiteral("Time (UTC)"), QStringLiteral("Version")
                          QStringLiteral("Outcome"),    QStringLiteral("Failed step"),
                          QStringLiteral("Error"),      QStringLiteral("Duration (s)")};
 
+QString outcome(const FinishedRun& run) {
+    if (run.interrupted) return QStringLiteral("interrupted");
+    return run.failedStep ? QStringLiteral("error") : QStringLiteral("success");
+}
+
 // The row's fields, unformatted: UTC time (ISO 8601), program version, serial, IMEI, outcome,
 // failed step, raw error text, duration in whole seconds.
 QStringList fields(const FinishedRun& run, const QString& programVersion) {
@@ -22,7 +27,7 @@ QStringList fields(const FinishedRun& run, const QString& programVersion) {
             programVersion,
             run.serial,
             run.imei.value_or(QString()),
-            run.failedStep ? QStringLiteral("error") : QStringLiteral("success"),
+            outcome(run),
             run.failedStep ? stepName(*run.failedStep) : QString(),
             run.error,
             QString::number(seconds.count())};

@@ -20,6 +20,8 @@ struct FinishedRun {
     std::optional<AutoProvisionStep> failedStep;
     QString error;  // the failure's raw text; empty on success
     std::chrono::milliseconds duration{0};
+    // Cut short at `failedStep` because the program was ended during the run.
+    bool interrupted = false;
 };
 
 // The technician's list of provisioned phones: one row per finished run, appended to

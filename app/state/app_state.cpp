@@ -14,18 +14,20 @@ AppState::AppState(Platform& platform, QString assetFolder, QUrl platformToolsLo
       m_platformToolsLocation(std::move(platformToolsLocation)),
       m_tls(std::move(tls)),
       m_record(std::make_shared<ProvisioningRecord>(platform)),
-      servicesCell([this] { return buildServices(m_platform); }, disposeServices),
+      servicesCell([this] { return buildServices(m_platform, m_chosenAdb); }, disposeServices),
       adbBinaryManagerCell([this] {
-          return std::make_unique<AdbBinaryManager>(
+          auto manager = std::make_unique<AdbBinaryManager>(
               m_platform, std::make_unique<PlatformToolsDownloader>(
                               m_platform, m_platformToolsLocation, m_tls));
+          if (m_chosenAdb) manager->rememberPath(*m_chosenAdb);
+          return manager;
       }),
       adbPathCell([this] { return adbBinaryManagerCell.get().findAdb(); },
                   CellLifetime::droppedWhenUnwatched, {&adbBinaryManagerCell}),
       devicesCell([this] { return servicesCell.get().getDevices(); },
                   CellLifetime::droppedWhenUnwatched, {&servicesCell}),
       autoProvisionCell([this] {
-          auto controller = makeController();
+          auto controller = makeAutoProvisionController();
           connect(controller.get(), &AutoProvisionController::stateChanged, &autoProvisionCell,
                   &Cell::changed);
           return controller;
@@ -45,14 +47,14 @@ void AppState::openDownloadUrl(const UpdateInfo& release) {
     ::openDownloadUrl(m_platform, UpdateChecker::builtInOrigin().host(), release);
 }
 
-std::unique_ptr<AutoProvisionController> AppState::makeController() {
+std::unique_ptr<AutoProvisionController> AppState::makeAutoProvisionController() {
     return std::make_unique<AutoProvisionController>(servicesCell.get(), m_platform, m_assets,
                                                      m_record);
 }
 
 void AppState::startBatch(QList<BatchDevice> devices) {
-    auto batch = std::make_unique<ProvisioningBatch>(std::move(devices),
-                                                     [this] { return makeController(); });
+    auto batch = std::make_unique<ProvisioningBatch>(
+        std::move(devices), [this] { return makeAutoProvisionController(); });
     ProvisioningBatch& started = *batch;
     connect(&started, &ProvisioningBatch::changed, &batchCell, &Cell::changed);
     batchCell.set(std::move(batch));
@@ -60,6 +62,8 @@ void AppState::startBatch(QList<BatchDevice> devices) {
 }
 
 void AppState::endBatch() { batchCell.set(nullptr); }
+
+void AppState::chooseAdb(QString path) { m_chosenAdb = std::move(path); }
 
 void AppState::openRecordFolder() {
     const std::optional<QString> folder = m_record->folder();

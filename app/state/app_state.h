@@ -54,17 +54,21 @@ public:
     void startBatch(QList<BatchDevice> devices);
     // Lets the batch go once its screen has closed.
     void endBatch();
+    // A provisioning controller of its own on the one AdbService, writing to the one shared
+    // record: for one device of several run side by side.
+    std::unique_ptr<AutoProvisionController> makeAutoProvisionController();
+    // Uses the ADB at `path` (known to work) instead of searching for one: both managers start
+    // with it. Call before the cells are first used.
+    void chooseAdb(QString path);
 
 private:
-    // A controller on the services' AdbService that writes to the shared record.
-    std::unique_ptr<AutoProvisionController> makeController();
-
     Platform& m_platform;
     AssetBundle m_assets;
     QUrl m_platformToolsLocation;
     std::optional<QSslConfiguration> m_tls;
     // Every controller appends here, one row at a time.
     std::shared_ptr<ProvisioningRecord> m_record;
+    std::optional<QString> m_chosenAdb;
 
 public:
     // The one AdbService and the graph behind it (see buildServices); kept for the whole run.

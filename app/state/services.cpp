@@ -6,8 +6,9 @@
 #include "provisioning/adb_service.h"
 #include "provisioning/apk_inspector.h"
 
-std::unique_ptr<AdbService> buildServices(Platform& platform) {
+std::unique_ptr<AdbService> buildServices(Platform& platform, std::optional<QString> chosenAdb) {
     auto binaryManager = std::make_unique<AdbBinaryManager>(platform);
+    if (chosenAdb) binaryManager->rememberPath(*chosenAdb);
     auto desktopClient = std::make_unique<DesktopAdbClient>(std::move(binaryManager));
     auto forwardingClient = std::make_unique<ForwardingAdbClient>(std::move(desktopClient));
     return std::make_unique<AdbService>(std::move(forwardingClient), ApkInspector());

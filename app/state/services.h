@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QString>
 #include <memory>
+#include <optional>
 
 class AdbService;
 class Platform;
 
 // Builds the service graph the application's ADB work goes through: AdbService owns a
 // ForwardingAdbClient, which owns a DesktopAdbClient, which owns its own AdbBinaryManager;
-// AdbService also owns an ApkInspector. Only creates objects: nothing runs yet.
-std::unique_ptr<AdbService> buildServices(Platform& platform);
+// AdbService also owns an ApkInspector. Only creates objects: nothing runs yet. A chosen ADB
+// is what the manager starts with instead of searching.
+std::unique_ptr<AdbService> buildServices(Platform& platform,
+                                          std::optional<QString> chosenAdb = std::nullopt);
 
 // Asks the service to dispose of what it holds; nobody awaits the outcome.
 void disposeServices(AdbService& service);

@@ -6,10 +6,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 #include <memory>
 #include <vector>
 
 #include "adb/desktop_adb_client.h"
+#include "adb/device_tracker.h"
 #include "core/condition_wait.h"
 #include "core/system_platform.h"
 #include "wait_for.h"
@@ -121,8 +123,29 @@ TEST_F(RealAdbPeer, ResetConnectionStopsAndStartsTheServer) {
 
     waitForTask(client->resetConnection());
 
-    EXPECT_TRUE(waitForTask(serverHangsUp(&toOldServer)))
-        << "the old server is still running";
+    EXPECT_TRUE(waitForTask(serverHangsUp(&toOldServer))) << "the old server is still running";
+    QTcpSocket toNewServer;
+    EXPECT_TRUE(waitForTask(serverAnswers(&toNewServer, port)));
+}
+
+// The real server answers the tracking request and pushes its (empty) list; after another
+// program's kill-server the tracker starts it again and follows the new one.
+TEST_F(RealAdbPeer, TrackerFollowsTheServerAndStartsItAgainAfterKillServer) {
+    DeviceTracker tracker(AdbRunner(debianAdb), port, 0ms);
+    QList<QList<Device>> listings;
+    QStringList reasons;
+    QObject::connect(&tracker, &DeviceTracker::devicesChanged,
+                     [&](const QList<Device>& devices) { listings.append(devices); });
+    QObject::connect(&tracker, &DeviceTracker::lost,
+                     [&](const QString& reason) { reasons.append(reason); });
+    tracker.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listings.isEmpty() || !reasons.isEmpty(); }, 30000));
+    ASSERT_EQ(reasons, QStringList());
+    EXPECT_TRUE(listings.first().isEmpty());
+
+    QProcess::execute(debianAdb, {"-P", QString::number(port), "kill-server"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listings.size() >= 2 || !reasons.isEmpty(); }, 30000));
+    EXPECT_EQ(reasons, QStringList());
     QTcpSocket toNewServer;
     EXPECT_TRUE(waitForTask(serverAnswers(&toNewServer, port)));
 }

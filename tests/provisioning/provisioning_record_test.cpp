@@ -70,6 +70,11 @@ TEST(ProvisioningRecord, TableOfRunsReadsBackFieldForField) {
           5000ms},
          {"2026-12-16T04:03:00Z", "9.8.7", "S4", "", "error", "rebooting",
           "'=HYPERLINK(\"http://x\",\"click\")", "5"}},
+        // Cut short by the program's end: the step it had reached, and why it stopped.
+        {{utc(4, 4, 0), "S6", std::nullopt, Step::installingApk, "Stopped before the run finished",
+          7000ms, true},
+         {"2026-12-16T04:04:00Z", "9.8.7", "S6", "", "interrupted", "installingApk",
+          "Stopped before the run finished", "7"}},
         // A local time with an offset is written as the same moment in UTC.
         {{QDateTime(QDate(2026, 12, 16), QTime(6, 30, 0), QTimeZone(2 * 3600)), "S5", std::nullopt,
           std::nullopt, "", 1000ms},
@@ -203,6 +208,48 @@ TEST_P(ControllerRecord, RowIsOnDiskBeforeTheFinalStateShows) {
     EXPECT_EQ(row.mid(1), (QStringList{"9.8.7", "R58M123", "",
                                        c.finalStep == Step::success ? "success" : "error",
                                        c.failedStep, c.error, "0"}));
+}
+
+// The program ends during a run: the run's row says so, and the run goes no further.
+TEST(InterruptedRun, IsRecordedAtItsStepAndGoesNoFurther) {
+    auto device = cooperativeDevice();
+    const FakeAdbClient* client = device.get();
+    ControllerRig rig(std::move(device));
+    QTemporaryDir support;
+    rig.platform.support = support.path();
+    bool recorded = false;
+    QObject::connect(&rig.controller, &AutoProvisionController::stateChanged, [&] {
+        if (rig.controller.state().step == Step::settingDeviceOwner)
+            recorded = rig.controller.interrupt();
+    });
+    waitForTask(rig.controller.start("R58M123"));
+
+    EXPECT_TRUE(recorded);
+    EXPECT_EQ(rig.steps(),
+              (QList<Step>{Step::extractingApk, Step::installingApk, Step::settingDeviceOwner}));
+    const auto file = readRecord(support.path());
+    ASSERT_TRUE(file.has_value());
+    ASSERT_EQ(file->size(), 2) << "one row, and no second one when the run's command returned";
+    EXPECT_EQ((*file)[1].mid(2, 5), (QStringList{"R58M123", "", "interrupted", "settingDeviceOwner",
+                                                 "Stopped before the run finished"}));
+    EXPECT_FALSE(rig.controller.interrupt()) << "the run was already recorded";
+    ASSERT_FALSE(client->calls.isEmpty());
+    EXPECT_TRUE(client->calls.last().startsWith("setDeviceOwner ")) << "a command after the end";
+}
+
+TEST(InterruptedRun, NothingIsRecordedWithoutARunInProgress) {
+    ControllerRig rig(cooperativeDevice());
+    QTemporaryDir support;
+    rig.platform.support = support.path();
+    EXPECT_FALSE(rig.controller.interrupt());
+    waitForTask(rig.controller.start("R58M123"));
+    ASSERT_EQ(rig.controller.state().step, Step::success);
+
+    EXPECT_FALSE(rig.controller.interrupt());
+    const auto file = readRecord(support.path());
+    ASSERT_TRUE(file.has_value());
+    ASSERT_EQ(file->size(), 2);
+    EXPECT_EQ((*file)[1][4], "success");
 }
 
 INSTANTIATE_TEST_SUITE_P(

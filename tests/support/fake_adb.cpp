@@ -5,6 +5,7 @@
 #include <QFile>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 
 #include "process_guard.h"
@@ -96,9 +97,15 @@ void FakeAdb::writeScript() const {
     for (qsizetype index = m_rules.size() - 1; index >= 0; --index) script += ruleBlock(index);
     script += QStringLiteral("exit 0\n");
 
-    const QString scriptPath = path();
-    writeFile(scriptPath, script.toUtf8());
-    QFile::setPermissions(scriptPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Written beside it and renamed over it: an invocation still running reads on in the script
+    // it started with, and a new one never finds a half-written or unexecutable file.
+    const QString next = path() + QStringLiteral(".next");
+    writeFile(next, script.toUtf8());
+    QFile::setPermissions(next, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path()).constData()) !=
+        0) {
+        throw std::runtime_error("FakeAdb cannot replace " + path().toStdString());
+    }
 }
 
 QString FakeAdb::ruleBlock(qsizetype index) const {

@@ -17,7 +17,8 @@
 //
 // An invocation is answered by the most recently added rule whose arguments are a prefix of its
 // own; without a match it exits 0 and prints nothing (so `version` passes). Invocations are
-// recorded in order; arguments may hold any bytes except the separators \x1e and \x1f.
+// recorded in order; arguments may hold any bytes except the separators \x1e and \x1f. Rules may
+// be added while invocations run: each goes on with the table it started with.
 // Invocations still running when the FakeAdb ends are killed by their process id.
 class FakeAdb {
 public:
@@ -26,7 +27,7 @@ public:
         QByteArray stdOut{};  // raw bytes, so invalid UTF-8 can be produced
         QByteArray stdErr{};
         std::chrono::milliseconds delay{0};  // before answering
-        bool hang = false;  // never answers: waits (about an hour) in the same process
+        bool hang = false;        // never answers: waits (about an hour) in the same process
         bool readsInput = false;  // reads its standard input to the end before answering
     };
     struct Invocation {

@@ -51,7 +51,8 @@ inline QStringList onDevice(QStringList args) { return onDevice(serial, std::mov
 
 // Every step of a run of the device `deviceSerial` succeeds, each answer after `delay`: no
 // owner yet, the install, the package check, the device owner and the IMEI `deviceImei`.
-inline void answerTheSequence(FakeAdb& adb, const QString& deviceSerial, const QString& deviceImei,
+inline void answerTheSequence(FakeAdb& adb, const QString& deviceSerial = serial,
+                              const QString& deviceImei = imei,
                               std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
     const auto on = [&](QStringList args, FakeAdb::Reply reply) {
         reply.delay = delay;
@@ -68,8 +69,5 @@ inline void answerTheSequence(FakeAdb& adb, const QString& deviceSerial, const Q
     on({"shell", "settings"}, {});
     on({"reboot"}, {});
 }
-
-// The sequence of the device `serial`.
-inline void answerTheSequence(FakeAdb& adb) { answerTheSequence(adb, serial, imei); }
 
 }  // namespace ProvisioningDevice

@@ -26,19 +26,14 @@ struct RunningStep {
     Step step;
     QString label;
     Icon icon;
-    QString statusLine;
 };
 
 const QList<RunningStep>& runningSteps() {
     static const QList<RunningStep> steps = {
-        {Step::extractingApk, QStringLiteral("Extract APK"), Icon::extract,
-         QStringLiteral("Extracting APK from assets...")},
-        {Step::installingApk, QStringLiteral("Install APK"), Icon::download,
-         QStringLiteral("Installing APK on device...")},
-        {Step::settingDeviceOwner, QStringLiteral("Set Device Admin"), Icon::deviceAdmin,
-         QStringLiteral("Setting device owner...")},
-        {Step::rebooting, QStringLiteral("Reboot Device"), Icon::refresh,
-         QStringLiteral("Rebooting device...")},
+        {Step::extractingApk, QStringLiteral("Extract APK"), Icon::extract},
+        {Step::installingApk, QStringLiteral("Install APK"), Icon::download},
+        {Step::settingDeviceOwner, QStringLiteral("Set Device Admin"), Icon::deviceAdmin},
+        {Step::rebooting, QStringLiteral("Reboot Device"), Icon::refresh},
     };
     return steps;
 }
@@ -154,7 +149,7 @@ void ProvisioningScreen::redraw() {
     m_progressSpace->setVisible(running != nullptr);
     if (running) {
         m_bar->setValue(int(shown.step) / 5.0);
-        m_statusLine->setText(running->statusLine);
+        m_statusLine->setText(stepStatusLine(shown.step));
     }
     showCard(shown);
     showActions(shown.step);

@@ -1,0 +1,14 @@
+#include "cli/attached_devices.h"
+
+#include "cli/console.h"
+#include "core/app_error.h"
+#include "state/app_state.h"
+
+QCoro::Task<std::optional<QList<Device>>> attachedDevices(AppState& state, Console& console) {
+    try {
+        co_return co_await state.servicesCell.get().getDevices();
+    } catch (const std::exception& error) {
+        console.message(errorText(error));
+    }
+    co_return std::nullopt;
+}

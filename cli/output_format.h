@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "adb/device.h"
+#include "provisioning/auto_provision_state.h"
+
+// How results are written on standard output: lines for a person, or JSON for a script (one
+// array for a listing, one object per line for provisioning). Every text ends with a line
+// break.
+class OutputFormat {
+public:
+    enum class Style { human, json };
+
+    explicit OutputFormat(Style style) : m_style(style) {}
+
+    // The attached devices: "<serial><TAB><status label>" per device, or one JSON array of
+    // {"serial", "status"}.
+    QString devices(const QList<Device>& devices) const;
+    // One published state of a run: "<serial>  <what it does>", or at its end "provisioned"
+    // with the IMEI, or "failed" with the cause; as JSON {"serial", "step", "imei", "error",
+    // "cause", "recorded"}. Empty for a state that is not part of a run (idle).
+    QString stateChange(const AutoProvisionState& state) const;
+    // A run cut short when the program was ended during it.
+    QString interrupted(const QString& serial, bool recorded) const;
+
+private:
+    Style m_style;
+};

@@ -1,0 +1,67 @@
+#include "cli/run_command.h"
+
+#include <QDeadlineTimer>
+
+#include "cli/attached_devices.h"
+#include "cli/console.h"
+#include "cli/interrupt_signals.h"
+#include "cli/preflight.h"
+#include "cli/provisioning_batch.h"
+#include "core/condition_wait.h"
+
+using namespace Qt::StringLiterals;
+
+std::variant<QStringList, UsageError> RunCommand::targets(const CommandLine& options,
+                                                          const QList<Device>& attached) {
+    QStringList serials;
+    if (options.all) {
+        for (const Device& device : attached) {
+            if (device.status == DeviceStatus::online) serials.append(device.serial);
+        }
+        if (serials.isEmpty()) return UsageError{u"No Connected device to provision"_s};
+        return serials;
+    }
+    for (const QString& serial : options.serials) {
+        const auto found =
+            std::find_if(attached.begin(), attached.end(),
+                         [&](const Device& device) { return device.serial == serial; });
+        if (found == attached.end()) return UsageError{u"Device %1 is not attached"_s.arg(serial)};
+        if (found->status != DeviceStatus::online) {
+            return UsageError{
+                u"Device %1 is %2, not Connected"_s.arg(serial, statusLabel(found->status))};
+        }
+    }
+    return options.serials;
+}
+
+QCoro::Task<ExitCode> RunCommand::execute() {
+    const std::variant<QString, ExitCode> cleared =
+        co_await preflight(m_state, m_console, m_options);
+    if (const ExitCode* refusal = std::get_if<ExitCode>(&cleared)) co_return *refusal;
+    const std::optional<QList<Device>> attached = co_await attachedDevices(m_state, m_console);
+    if (!attached) co_return ExitCode::noAdb;
+    const std::variant<QStringList, UsageError> chosen = targets(m_options, *attached);
+    if (const UsageError* error = std::get_if<UsageError>(&chosen)) {
+        m_console.message(error->message);
+        co_return ExitCode::usage;
+    }
+
+    ProvisioningBatch batch(m_state, m_console, m_options.format());
+    // From here on a Ctrl-C is ours: the first waits for the runs, a second cuts them short.
+    InterruptSignals interrupts;
+    QObject::connect(&interrupts, &InterruptSignals::received, &batch, [&](int count) {
+        if (count == 1) {
+            m_console.message(u"waiting for %1 running"_s.arg(batch.runningCount()));
+        } else {
+            batch.interruptRunning();
+        }
+    });
+    for (const QString& serial : std::get<QStringList>(chosen)) batch.start(serial);
+    co_await waitForCondition(
+        &batch, &ProvisioningBatch::settled, [&batch] { return batch.runningCount() == 0; },
+        QDeadlineTimer(QDeadlineTimer::Forever));
+
+    const ProvisioningBatch::Tally& tally = batch.tally();
+    m_console.message(tally.summary());
+    co_return tally.failed + tally.interrupted == 0 ? ExitCode::done : ExitCode::failed;
+}

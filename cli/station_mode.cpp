@@ -1,0 +1,84 @@
+#include "cli/station_mode.h"
+
+#include <QDeadlineTimer>
+
+#include "adb/device_tracker.h"
+#include "cli/command_line.h"
+#include "cli/console.h"
+#include "cli/interrupt_signals.h"
+#include "cli/preflight.h"
+#include "cli/provisioning_batch.h"
+#include "core/condition_wait.h"
+
+using namespace Qt::StringLiterals;
+
+StationMode::StationMode(AppState& state, Platform& platform, Console& console,
+                         const CommandLine& options)
+    : m_state(state), m_platform(platform), m_console(console), m_options(options) {}
+
+StationMode::~StationMode() = default;
+
+QCoro::Task<ExitCode> StationMode::execute() {
+    const std::variant<QString, ExitCode> cleared =
+        co_await preflight(m_state, m_console, m_options);
+    if (const ExitCode* refusal = std::get_if<ExitCode>(&cleared)) co_return *refusal;
+
+    m_batch = std::make_unique<ProvisioningBatch>(m_state, m_console, m_options.format());
+    connect(m_batch.get(), &ProvisioningBatch::runFinished, this,
+            [this](const QString& serial, bool provisioned) {
+                m_ledger.finished(serial, provisioned);
+            });
+    connect(m_batch.get(), &ProvisioningBatch::settled, this, &StationMode::progressed);
+    m_tracker = std::make_unique<DeviceTracker>(AdbRunner(std::get<QString>(cleared)),
+                                                DeviceTracker::serverPortOf(m_platform));
+    connect(m_tracker.get(), &DeviceTracker::devicesChanged, this, &StationMode::take);
+    connect(m_tracker.get(), &DeviceTracker::lost, this, [this](const QString& reason) {
+        m_trackingLost = reason;
+        stopTaking();
+    });
+    // From here on a Ctrl-C is ours.
+    InterruptSignals interrupts;
+    connect(&interrupts, &InterruptSignals::received, this, &StationMode::interruptArrived);
+
+    m_tracker->start();
+    co_await waitForCondition(
+        this, &StationMode::progressed,
+        [this] { return m_stopping && m_batch->runningCount() == 0; },
+        QDeadlineTimer(QDeadlineTimer::Forever));
+    co_return end();
+}
+
+void StationMode::take(const QList<Device>& devices) {
+    if (m_stopping) return;
+    // Said once the server follows the devices: from now on a device plugged in is seen.
+    if (!m_watching) m_console.message(u"Watching for devices. Press Ctrl-C to stop."_s);
+    m_watching = true;
+    for (const QString& serial : m_ledger.observe(devices)) m_batch->start(serial);
+}
+
+void StationMode::interruptArrived(int count) {
+    if (count == 1) {
+        stopTaking();
+        if (m_batch->runningCount() > 0) {
+            m_console.message(u"waiting for %1 running"_s.arg(m_batch->runningCount()));
+        }
+        return;
+    }
+    m_batch->interruptRunning();
+}
+
+void StationMode::stopTaking() {
+    m_stopping = true;
+    m_tracker->stop();
+    emit progressed();
+}
+
+ExitCode StationMode::end() {
+    const ProvisioningBatch::Tally& tally = m_batch->tally();
+    if (m_trackingLost) {
+        m_console.message(u"Device tracking ended: %1. %2"_s.arg(*m_trackingLost, tally.summary()));
+        return ExitCode::noAdb;
+    }
+    m_console.message(u"Station stopped: "_s + tally.summary());
+    return tally.interrupted == 0 ? ExitCode::done : ExitCode::failed;
+}

@@ -1,0 +1,436 @@
+// The shipped zentrova_provision as a script and a technician at a terminal use it: a fake adb
+// first on PATH answers and records every command, a fake adb server pushes the device lists,
+// Ctrl-C goes to the program's process group. No display is needed.
+#include "provision_program.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <algorithm>
+
+#include "fake_adb.h"
+#include "fake_adb_server.h"
+#include "https_test_server.h"
+#include "process_guard.h"
+#include "provisioning_device.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using ProvisioningDevice::answerTheSequence;
+using ProvisioningDevice::onDevice;
+
+const QString imei = ProvisioningDevice::imei;
+const QByteArray accountsRefusal =
+    "Exception occurred while executing 'set-device-owner':\n"
+    "java.lang.IllegalStateException: Not allowed to set the device owner because there are "
+    "already some accounts on the device\n";
+
+class ProvisionProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.isListening());
+        program.toolsFolder = adb.folder();
+        program.environment.insert(QStringLiteral("ANDROID_ADB_SERVER_PORT"),
+                                   QString::number(server.serverPort()));
+    }
+
+    void list(const QByteArray& lines) {
+        adb.on({"devices"}, {.stdOut = "List of devices attached\n" + lines});
+    }
+    void refuseOwner(const QString& device) {
+        adb.on(onDevice(device, {"shell", "dpm", "set-device-owner"}),
+               {.exitCode = 255, .stdErr = accountsRefusal});
+    }
+
+    // The steps of `serial` in the JSON Lines, in order.
+    QStringList stepsOf(const QString& serial) const {
+        QStringList steps;
+        for (const QJsonObject& line : program.jsonLines()) {
+            if (line["serial"].toString() == serial) steps.append(line["step"].toString());
+        }
+        return steps;
+    }
+    QJsonObject lastLineOf(const QString& serial) const {
+        QJsonObject last;
+        for (const QJsonObject& line : program.jsonLines()) {
+            if (line["serial"].toString() == serial) last = line;
+        }
+        return last;
+    }
+    // Whether a JSON line of `serial` with `step` was written, within the limit.
+    bool showsStep(const QString& serial, const QString& step, int times = 1) {
+        return program.waitUntil([&] { return stepsOf(serial).count(step) >= times; }, 30s);
+    }
+    bool errShows(const QString& text) {
+        return program.waitUntil([&] { return program.err().contains(text); }, 30s);
+    }
+    qsizetype commandsOf(const QString& device, const QString& command) const {
+        const QList<QStringList> all = adb.invocations();
+        return std::count_if(all.begin(), all.end(), [&](const QStringList& args) {
+            return args.mid(0, 3) == onDevice(device, {command});
+        });
+    }
+    // The record's rows after the header, each as serial, IMEI, outcome and failed step.
+    QList<QStringList> recordSummary() const {
+        QList<QStringList> rows;
+        const auto read = program.recordRows();
+        if (!read || read->isEmpty()) return rows;
+        for (const QStringList& row : read->mid(1)) rows.append(row.mid(2, 4));
+        return rows;
+    }
+
+    FakeAdb adb;
+    FakeAdbServer server;
+    ProvisionProgram program{QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_provision")};
+};
+
+TEST_F(ProvisionProgramTest, DevicesListsEachDeviceWithItsCardLabel) {
+    list("R58M123\tdevice\n192.168.1.20:5555\toffline\nZX1\tunauthorized\nemulator-5554\thost\n");
+    ASSERT_TRUE(program.run({"devices"}, 30s)) << program.err().toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << program.err().toStdString();
+    EXPECT_EQ(program.out(),
+              "R58M123\tConnected\n192.168.1.20:5555\tOffline\nZX1\tUnauthorized\n"
+              "emulator-5554\tUnknown\n");
+    EXPECT_EQ(program.errLines(), QStringList{"4 devices found"});
+}
+
+TEST_F(ProvisionProgramTest, DevicesAsJsonIsOneArrayOfSerialAndStatus) {
+    list("R58M123\tdevice\nZX1\tunauthorized\n");
+    ASSERT_TRUE(program.run({"devices", "--json"}, 30s));
+    EXPECT_EQ(program.exitCode(), 0) << program.err().toStdString();
+    ASSERT_EQ(program.outLines().size(), 1);
+    const QJsonArray listing = QJsonDocument::fromJson(program.out().toUtf8()).array();
+    EXPECT_EQ(listing, (QJsonArray{QJsonObject{{"serial", "R58M123"}, {"status", "online"}},
+                                   QJsonObject{{"serial", "ZX1"}, {"status", "unauthorized"}}}));
+    EXPECT_EQ(program.errLines(), QStringList{"2 devices found"});
+}
+
+// One device provisioned and one refused, side by side: JSON Lines for each state, exit 1, and
+// a row of each in the record.
+TEST_F(ProvisionProgramTest, RunAllProvisionsEveryConnectedDeviceAndReportsEachOutcome) {
+    list("R58M123\tdevice\nZX1\tunauthorized\nEMU77\tdevice\n");
+    answerTheSequence(adb, "R58M123");
+    answerTheSequence(adb, "EMU77");
+    refuseOwner("EMU77");
+    ASSERT_TRUE(program.run({"run", "--all", "--json"}, 60s)) << program.err().toStdString();
+    EXPECT_EQ(program.exitCode(), 1) << program.err().toStdString();
+
+    EXPECT_EQ(stepsOf("R58M123"), (QStringList{"extractingApk", "installingApk",
+                                               "settingDeviceOwner", "rebooting", "success"}));
+    EXPECT_EQ(stepsOf("EMU77"),
+              (QStringList{"extractingApk", "installingApk", "settingDeviceOwner", "error"}));
+    EXPECT_TRUE(stepsOf("ZX1").isEmpty()) << "an unauthorized device is not Connected";
+    const QJsonObject provisioned = lastLineOf("R58M123");
+    EXPECT_EQ(provisioned["imei"].toString(), imei);
+    EXPECT_TRUE(provisioned["error"].isNull());
+    EXPECT_TRUE(provisioned["cause"].isNull());
+    EXPECT_EQ(provisioned["recorded"], QJsonValue(true));
+    const QJsonObject refused = lastLineOf("EMU77");
+    EXPECT_TRUE(refused["imei"].isNull());
+    EXPECT_EQ(refused["error"].toString(), QString::fromUtf8(accountsRefusal).trimmed());
+    EXPECT_TRUE(refused["cause"].toString().contains("Remove every account"))
+        << refused["cause"].toString().toStdString();
+    EXPECT_EQ(refused["recorded"], QJsonValue(true));
+    for (const QJsonObject& line : program.jsonLines()) {
+        EXPECT_EQ(line.keys(),
+                  (QStringList{"cause", "error", "imei", "recorded", "serial", "step"}));
+    }
+
+    QList<QStringList> rows = recordSummary();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (QList<QStringList>{{"EMU77", "", "error", "settingDeviceOwner"},
+                                        {"R58M123", imei, "success", ""}}));
+    EXPECT_EQ(program.errLines().last(), "1 provisioned, 1 failed");
+}
+
+TEST_F(ProvisionProgramTest, RunOfANamedDeviceWritesALinePerStep) {
+    list("R58M123\tdevice\nEMU77\tdevice\n");
+    answerTheSequence(adb, "R58M123");
+    ASSERT_TRUE(program.run({"run", "R58M123"}, 60s));
+    EXPECT_EQ(program.exitCode(), 0) << program.err().toStdString();
+    EXPECT_EQ(
+        program.outLines(),
+        (QStringList{"R58M123  Extracting APK from assets...",
+                     "R58M123  Installing APK on device...", "R58M123  Setting device owner...",
+                     "R58M123  Rebooting device...", "R58M123  provisioned  IMEI " + imei}));
+    EXPECT_EQ(program.errLines().last(), "1 provisioned, 0 failed");
+    EXPECT_EQ(commandsOf("EMU77", "install"), 0) << "only the named device";
+}
+
+TEST_F(ProvisionProgramTest, AFailureReadsAsItsCause) {
+    list("EMU77\tdevice\n");
+    answerTheSequence(adb, "EMU77");
+    refuseOwner("EMU77");
+    ASSERT_TRUE(program.run({"run", "EMU77"}, 60s));
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(program.outLines().last(),
+              "EMU77  failed  The phone has an account signed in (such as a Google account), so "
+              "Android refuses a device owner. Remove every account under Settings > Accounts, or "
+              "factory reset the phone and skip adding accounts, then retry.");
+}
+
+// Each refusal comes before anything reaches a device, with its exit code and one line.
+struct RefusalCase {
+    const char* name;
+    QStringList arguments;
+    QByteArray listing;  // what `adb devices` answers
+    int exitCode;
+    QString message;
+    bool listsDevices;  // whether `adb devices` ran before the refusal
+};
+
+class ProgramRefusal : public ProvisionProgramTest,
+                       public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(ProgramRefusal, EndsWithItsCodeAndOneLine) {
+    list(GetParam().listing);
+    ASSERT_TRUE(program.run(GetParam().arguments, 30s));
+    EXPECT_EQ(program.exitCode(), GetParam().exitCode) << program.err().toStdString();
+    EXPECT_EQ(program.errLines(), QStringList{GetParam().message});
+    EXPECT_TRUE(program.out().isEmpty());
+    QList<QStringList> expected;
+    if (GetParam().listsDevices) expected.append(QStringList{"devices"});
+    QList<QStringList> ran = adb.invocations();
+    ran.removeAll(QStringList{"version"});  // the search for ADB
+    EXPECT_EQ(ran, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, ProgramRefusal,
+    ::testing::Values(
+        RefusalCase{"UnknownOption",
+                    {"devices", "--verbose"},
+                    "",
+                    2,
+                    "Unknown option: \"--verbose\". See zentrova_provision --help.",
+                    false},
+        RefusalCase{"SerialAgainstTheInputRules",
+                    {"run", "R58M123;reboot"},
+                    "R58M123\tdevice\n",
+                    2,
+                    "Invalid device serial: \"R58M123;reboot\". See zentrova_provision --help.",
+                    false},
+        RefusalCase{"SerialNotAttached",
+                    {"run", "R58M123", "ZX9"},
+                    "R58M123\tdevice\n",
+                    2,
+                    "Device ZX9 is not attached",
+                    true},
+        RefusalCase{"SerialNotConnected",
+                    {"run", "ZX1"},
+                    "ZX1\tunauthorized\n",
+                    2,
+                    "Device ZX1 is Unauthorized, not Connected",
+                    true},
+        RefusalCase{"RunAllWithNothingToDo",
+                    {"run", "--all"},
+                    "ZX1\tunauthorized\n",
+                    2,
+                    "No Connected device to provision",
+                    true},
+        RefusalCase{"RunWithNothingNamed",
+                    {"run"},
+                    "R58M123\tdevice\n",
+                    2,
+                    "run needs --all or the serials of the devices. See zentrova_provision --help.",
+                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProvisionProgramTest, AnAdbThatDoesNotRunEndsWithThree) {
+    QTemporaryDir tools;
+    const QString broken = tools.filePath("adb");
+    QFile script(broken);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho 'error while loading shared libraries' >&2\nexit 127\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(program.run({"run", "--all", "--adb", broken}, 30s));
+    EXPECT_EQ(program.exitCode(), 3);
+    EXPECT_EQ(program.errLines(), QStringList{"No usable ADB at \"" + broken +
+                                              "\": it must run and answer \"adb version\"."});
+    EXPECT_TRUE(adb.invocations().isEmpty());
+}
+
+TEST_F(ProvisionProgramTest, AnAnnouncedNewerReleaseEndsWithFourBeforeAnyAdb) {
+    if (!TestCertificates::shared().isValid()) GTEST_SKIP() << "needs the openssl command";
+    HttpsTestServer updates(TestCertificates::shared().server,
+                            TestCertificates::shared().serverKey);
+    CannedResponse document;
+    document.contentType = "application/json";
+    document.body = R"({"version":"9.9.9","download_url":"https://localhost/zentrova-9.9.9.exe"})";
+    updates.routes.insert("/api/version.json", document);
+    QTemporaryDir folder;
+    QFile authority(folder.filePath("ca.pem"));
+    ASSERT_TRUE(authority.open(QIODevice::WriteOnly));
+    authority.write(TestCertificates::shared().authority.toPem());
+    authority.close();
+    list("R58M123\tdevice\n");
+    answerTheSequence(adb);
+
+    ASSERT_TRUE(program.run({"run", "--all", "--update-host",
+                             QStringLiteral("https://localhost:%1").arg(updates.serverPort()),
+                             "--update-ca", authority.fileName()},
+                            30s));
+    EXPECT_EQ(program.exitCode(), 4) << program.err().toStdString();
+    EXPECT_EQ(program.errLines(),
+              QStringList{"A new version 9.9.9 is required: https://localhost/zentrova-9.9.9.exe"});
+    EXPECT_EQ(updates.requestedPaths, QStringList{"/api/version.json"});
+    EXPECT_TRUE(adb.invocations().isEmpty()) << "nothing touched ADB";
+    EXPECT_EQ(program.recordRows(), std::nullopt);
+}
+
+TEST_F(ProvisionProgramTest, HelpAndVersion) {
+    ASSERT_TRUE(program.run({"--version"}, 10s));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.out(), "zentrova_provision 1.0.4\n");
+    ProvisionProgram help{QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_provision")};
+    ASSERT_TRUE(help.run({"--help"}, 10s));
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_TRUE(help.out().startsWith("Usage: zentrova_provision COMMAND [OPTIONS]\n"));
+    EXPECT_TRUE(help.out().contains("Exit codes:"));
+}
+
+// Station mode: each device once, as it becomes Connected, until Ctrl-C.
+TEST_F(ProvisionProgramTest, WatchProvisionsEachDeviceOnceAsItBecomesConnected) {
+    for (const char* device : {"R58M123", "ZX1", "EMU77"}) answerTheSequence(adb, device);
+    program.start({"watch", "--json"});
+    ASSERT_TRUE(errShows("Watching for devices. Press Ctrl-C to stop."))
+        << program.err().toStdString();
+
+    // Plugged in after the start.
+    server.publish("R58M123\tdevice\n");
+    ASSERT_TRUE(showsStep("R58M123", "success")) << program.err().toStdString();
+    // Plugged in unauthorized, then allowed by the technician.
+    server.publish("R58M123\tdevice\nZX1\tunauthorized\n");
+    server.publish("R58M123\tdevice\nZX1\tdevice\n");
+    ASSERT_TRUE(showsStep("ZX1", "success"));
+    // The first one reboots at the end of its run and comes back.
+    server.publish("ZX1\tdevice\n");
+    server.publish("R58M123\toffline\nZX1\tdevice\n");
+    server.publish("R58M123\tdevice\nZX1\tdevice\n");
+    // A device plugged in after the reboot: its run starts only once the listings before it
+    // were taken.
+    server.publish("R58M123\tdevice\nZX1\tdevice\nEMU77\tdevice\n");
+    ASSERT_TRUE(showsStep("EMU77", "success"));
+
+    program.pressCtrlC();
+    ASSERT_TRUE(program.waitForExit(30s));
+    EXPECT_TRUE(program.exitedNormally());
+    EXPECT_EQ(program.exitCode(), 0) << program.err().toStdString();
+    for (const char* device : {"R58M123", "ZX1", "EMU77"}) {
+        EXPECT_EQ(stepsOf(device).count("extractingApk"), 1) << device;
+        EXPECT_EQ(commandsOf(device, "install"), 1) << device;
+    }
+    EXPECT_EQ(recordSummary(), (QList<QStringList>{{"R58M123", imei, "success", ""},
+                                                   {"ZX1", imei, "success", ""},
+                                                   {"EMU77", imei, "success", ""}}));
+    EXPECT_EQ(program.errLines().last(), "Station stopped: 3 provisioned, 0 failed");
+}
+
+TEST_F(ProvisionProgramTest, WatchRunsAFailedDeviceAgainOnlyAfterItWasPluggedInAgain) {
+    answerTheSequence(adb, "EMU77");
+    refuseOwner("EMU77");
+    program.start({"watch", "--json"});
+    ASSERT_TRUE(program.waitUntil([&] { return server.trackerCount() == 1; }, 30s));
+    server.publish("EMU77\tdevice\n");
+    ASSERT_TRUE(showsStep("EMU77", "error"));
+
+    // Still plugged in: another device's arrival does not start it again.
+    answerTheSequence(adb, "R58M123");
+    server.publish("EMU77\tdevice\nR58M123\tdevice\n");
+    ASSERT_TRUE(showsStep("R58M123", "success"));
+    EXPECT_EQ(stepsOf("EMU77").count("extractingApk"), 1);
+
+    // The technician removes the account, unplugs and plugs it in again.
+    answerTheSequence(adb, "EMU77");
+    server.publish("R58M123\tdevice\n");
+    server.publish("R58M123\tdevice\nEMU77\tdevice\n");
+    ASSERT_TRUE(showsStep("EMU77", "success"));
+
+    program.pressCtrlC();
+    ASSERT_TRUE(program.waitForExit(30s));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(recordSummary(), (QList<QStringList>{{"EMU77", "", "error", "settingDeviceOwner"},
+                                                   {"R58M123", imei, "success", ""},
+                                                   {"EMU77", imei, "success", ""}}));
+}
+
+// Ctrl-C from the terminal reaches the whole foreground group; the running install is not cut.
+TEST_F(ProvisionProgramTest, TheFirstCtrlCWaitsForTheRunningDevices) {
+    answerTheSequence(adb, "R58M123");
+    adb.on(onDevice("R58M123", {"install"}), {.stdOut = "Success\n", .delay = 2s});
+    program.start({"watch"});
+    ASSERT_TRUE(program.waitUntil([&] { return server.trackerCount() == 1; }, 30s));
+    server.publish("R58M123\tdevice\n");
+    ASSERT_TRUE(program.waitUntil(
+        [&] { return program.out().contains("R58M123  Installing APK on device..."); }, 30s));
+
+    program.pressCtrlC();
+    ASSERT_TRUE(errShows("waiting for 1 running")) << program.err().toStdString();
+    // Taking no new device meanwhile.
+    answerTheSequence(adb, "EMU77");
+    server.publish("R58M123\tdevice\nEMU77\tdevice\n");
+    ASSERT_TRUE(program.waitForExit(30s));
+    EXPECT_EQ(program.exitCode(), 0) << program.err().toStdString();
+    EXPECT_EQ(program.outLines().last(), "R58M123  provisioned  IMEI " + imei)
+        << program.out().toStdString() << program.err().toStdString();
+    EXPECT_EQ(commandsOf("EMU77", "install"), 0);
+    EXPECT_EQ(recordSummary(), (QList<QStringList>{{"R58M123", imei, "success", ""}}));
+    EXPECT_EQ(program.errLines().last(), "Station stopped: 1 provisioned, 0 failed");
+}
+
+TEST_F(ProvisionProgramTest, ASecondCtrlCEndsAtOnceAndRecordsTheRunAsInterrupted) {
+    answerTheSequence(adb, "R58M123");
+    adb.on(onDevice("R58M123", {"install"}), {.hang = true});
+    ProcessGuard leftovers;  // the hanging install outlives the program: it is ended by its id
+    program.start({"watch", "--json"});
+    ASSERT_TRUE(program.waitUntil([&] { return server.trackerCount() == 1; }, 30s));
+    server.publish("R58M123\tdevice\n");
+    ASSERT_TRUE(showsStep("R58M123", "installingApk"));
+
+    program.pressCtrlC();
+    ASSERT_TRUE(errShows("waiting for 1 running"));
+    program.pressCtrlC();
+    ASSERT_TRUE(program.waitForExit(30s));
+    for (const FakeAdb::Invocation& run : adb.invocationRecords()) leftovers.add(run.pid);
+    EXPECT_TRUE(program.exitedNormally());
+    EXPECT_EQ(program.exitCode(), 1) << program.err().toStdString();
+    EXPECT_EQ(stepsOf("R58M123"), (QStringList{"extractingApk", "installingApk", "interrupted"}));
+    EXPECT_EQ(lastLineOf("R58M123")["recorded"], QJsonValue(true));
+    const auto rows = program.recordRows();
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 2);
+    EXPECT_EQ(rows->at(1).mid(2, 5), (QStringList{"R58M123", "", "interrupted", "installingApk",
+                                                  "Stopped before the run finished"}));
+    EXPECT_EQ(program.errLines().last(), "Station stopped: 0 provisioned, 0 failed, 1 interrupted");
+}
+
+TEST_F(ProvisionProgramTest, WatchEndsNormallyOnSigterm) {
+    answerTheSequence(adb, "R58M123");
+    program.start({"watch"});
+    ASSERT_TRUE(errShows("Watching for devices. Press Ctrl-C to stop."));
+    server.publish("R58M123\tdevice\n");
+    ASSERT_TRUE(
+        program.waitUntil([&] { return program.out().contains("R58M123  provisioned"); }, 30s));
+    program.terminate();
+    ASSERT_TRUE(program.waitForExit(30s));
+    EXPECT_TRUE(program.exitedNormally());
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.errLines().last(), "Station stopped: 1 provisioned, 0 failed");
+}
+
+TEST_F(ProvisionProgramTest, WatchEndsWithThreeWhenTheServerWillNotTrack) {
+    server.refusal = "unknown host service";
+    ASSERT_TRUE(program.run({"watch"}, 30s));
+    EXPECT_EQ(program.exitCode(), 3);
+    EXPECT_EQ(program.errLines().last(),
+              "Device tracking ended: The ADB server refused to track devices: unknown host "
+              "service. 0 provisioned, 0 failed");
+}
+
+}  // namespace

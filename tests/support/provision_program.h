@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// The shipped zentrova_provision run as a script or a technician at a terminal runs it: in a
+// process group of its own (as a terminal's foreground job), with a home, a temporary folder and
+// a working folder of its own, and `toolsFolder` (a fake adb) first on PATH. Ended by its id
+// when the test ends.
+class ProvisionProgram {
+public:
+    explicit ProvisionProgram(QString program);
+    ~ProvisionProgram();
+    ProvisionProgram(const ProvisionProgram&) = delete;
+    ProvisionProgram& operator=(const ProvisionProgram&) = delete;
+
+    // What the program's environment holds, set before start: PATH gets `toolsFolder` in front.
+    QProcessEnvironment environment;
+    QString toolsFolder;
+
+    void start(const QStringList& arguments);
+    // Runs the program to its end (at most `limit`); false when it did not end.
+    bool run(const QStringList& arguments, std::chrono::milliseconds limit);
+    bool waitForExit(std::chrono::milliseconds limit);
+    // Handles events until `condition` holds on what was written so far; false after `limit`.
+    bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+    // SIGINT to the program's process group, as Ctrl-C in a terminal sends it.
+    void pressCtrlC();
+    // SIGTERM to the program alone, as a service manager ends it.
+    void terminate();
+
+    qint64 processId() const { return m_processId; }
+    int exitCode() const { return m_process.exitCode(); }
+    bool exitedNormally() const { return m_process.exitStatus() == QProcess::NormalExit; }
+    const QString& out() const { return m_out; }
+    const QString& err() const { return m_err; }
+    QStringList outLines() const;
+    QStringList errLines() const;
+    // Standard output read as JSON Lines; a line that is not an object fails the test.
+    QList<QJsonObject> jsonLines() const;
+
+    // The rows of the provisioning record in the support folder under the program's home, read
+    // strictly, the header first; nothing when there is none or it is not valid CSV.
+    std::optional<QList<QStringList>> recordRows() const;
+
+    QString home() const { return m_home.path(); }
+    QString workingFolder() const { return m_working.path(); }
+
+private:
+    QString m_program;
+    QTemporaryDir m_home;
+    QTemporaryDir m_working;
+    QProcess m_process;
+    qint64 m_processId = 0;
+    QString m_out;
+    QString m_err;
+};
