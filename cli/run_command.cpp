@@ -6,7 +6,7 @@
 #include "cli/console.h"
 #include "cli/interrupt_signals.h"
 #include "cli/preflight.h"
-#include "cli/provisioning_batch.h"
+#include "cli/terminal_batch.h"
 #include "core/condition_wait.h"
 
 using namespace Qt::StringLiterals;
@@ -46,7 +46,7 @@ QCoro::Task<ExitCode> RunCommand::execute() {
         co_return ExitCode::usage;
     }
 
-    ProvisioningBatch batch(m_state, m_console, m_options.format());
+    TerminalBatch batch(m_state, m_console, m_options.format());
     // From here on a Ctrl-C is ours: the first waits for the runs, a second cuts them short.
     InterruptSignals interrupts;
     QObject::connect(&interrupts, &InterruptSignals::received, &batch, [&](int count) {
@@ -58,10 +58,10 @@ QCoro::Task<ExitCode> RunCommand::execute() {
     });
     for (const QString& serial : std::get<QStringList>(chosen)) batch.start(serial);
     co_await waitForCondition(
-        &batch, &ProvisioningBatch::settled, [&batch] { return batch.runningCount() == 0; },
+        &batch, &TerminalBatch::settled, [&batch] { return batch.runningCount() == 0; },
         QDeadlineTimer(QDeadlineTimer::Forever));
 
-    const ProvisioningBatch::Tally& tally = batch.tally();
+    const TerminalBatch::Tally& tally = batch.tally();
     m_console.message(tally.summary());
     co_return tally.failed + tally.interrupted == 0 ? ExitCode::done : ExitCode::failed;
 }

@@ -7,7 +7,7 @@
 #include "cli/console.h"
 #include "cli/interrupt_signals.h"
 #include "cli/preflight.h"
-#include "cli/provisioning_batch.h"
+#include "cli/terminal_batch.h"
 #include "core/condition_wait.h"
 
 using namespace Qt::StringLiterals;
@@ -23,12 +23,12 @@ QCoro::Task<ExitCode> StationMode::execute() {
         co_await preflight(m_state, m_console, m_options);
     if (const ExitCode* refusal = std::get_if<ExitCode>(&cleared)) co_return *refusal;
 
-    m_batch = std::make_unique<ProvisioningBatch>(m_state, m_console, m_options.format());
-    connect(m_batch.get(), &ProvisioningBatch::runFinished, this,
+    m_batch = std::make_unique<TerminalBatch>(m_state, m_console, m_options.format());
+    connect(m_batch.get(), &TerminalBatch::runFinished, this,
             [this](const QString& serial, bool provisioned) {
                 m_ledger.finished(serial, provisioned);
             });
-    connect(m_batch.get(), &ProvisioningBatch::settled, this, &StationMode::progressed);
+    connect(m_batch.get(), &TerminalBatch::settled, this, &StationMode::progressed);
     m_tracker = std::make_unique<DeviceTracker>(AdbRunner(std::get<QString>(cleared)),
                                                 DeviceTracker::serverPortOf(m_platform));
     connect(m_tracker.get(), &DeviceTracker::devicesChanged, this, &StationMode::take);
@@ -74,7 +74,7 @@ void StationMode::stopTaking() {
 }
 
 ExitCode StationMode::end() {
-    const ProvisioningBatch::Tally& tally = m_batch->tally();
+    const TerminalBatch::Tally& tally = m_batch->tally();
     if (m_trackingLost) {
         m_console.message(u"Device tracking ended: %1. %2"_s.arg(*m_trackingLost, tally.summary()));
         return ExitCode::noAdb;

@@ -13,7 +13,7 @@ class AppState;
 class Console;
 class DeviceTracker;
 class Platform;
-class ProvisioningBatch;
+class TerminalBatch;
 struct CommandLine;
 
 // `watch`: provisions every device once as it becomes Connected, following the adb server's
@@ -41,7 +41,7 @@ private:
     Platform& m_platform;
     Console& m_console;
     const CommandLine& m_options;
-    std::unique_ptr<ProvisioningBatch> m_batch;
+    std::unique_ptr<TerminalBatch> m_batch;
     std::unique_ptr<DeviceTracker> m_tracker;
     StationLedger m_ledger;
     bool m_watching = false;

@@ -1,4 +1,4 @@
-#include "cli/provisioning_batch.h"
+#include "cli/terminal_batch.h"
 
 #include "cli/console.h"
 #include "provisioning/auto_provision_controller.h"
@@ -6,19 +6,19 @@
 
 using namespace Qt::StringLiterals;
 
-QString ProvisioningBatch::Tally::summary() const {
+QString TerminalBatch::Tally::summary() const {
     QString text = u"%1 provisioned, %2 failed"_s.arg(provisioned).arg(failed);
     if (interrupted > 0) text += u", %1 interrupted"_s.arg(interrupted);
     return text;
 }
 
-ProvisioningBatch::ProvisioningBatch(AppState& state, Console& console, OutputFormat format,
-                                     QObject* parent)
+TerminalBatch::TerminalBatch(AppState& state, Console& console, OutputFormat format,
+                             QObject* parent)
     : QObject(parent), m_state(state), m_console(console), m_format(format) {}
 
-ProvisioningBatch::~ProvisioningBatch() = default;
+TerminalBatch::~TerminalBatch() = default;
 
-void ProvisioningBatch::start(const QString& serial) {
+void TerminalBatch::start(const QString& serial) {
     std::unique_ptr<AutoProvisionController>& controller = m_controllers[serial];
     if (!controller) {
         controller = m_state.makeAutoProvisionController();
@@ -30,7 +30,7 @@ void ProvisioningBatch::start(const QString& serial) {
     controller->start(serial);
 }
 
-void ProvisioningBatch::interruptRunning() {
+void TerminalBatch::interruptRunning() {
     const QSet<QString> running = std::exchange(m_running, {});
     for (const QString& serial : running) {
         const bool recorded = m_controllers.at(serial)->interrupt();
@@ -40,7 +40,7 @@ void ProvisioningBatch::interruptRunning() {
     if (!running.isEmpty()) emit settled();
 }
 
-void ProvisioningBatch::report(const QString& serial) {
+void TerminalBatch::report(const QString& serial) {
     if (!m_running.contains(serial)) return;
     const AutoProvisionState& state = m_controllers.at(serial)->state();
     m_console.result(m_format.stateChange(state));
@@ -48,7 +48,7 @@ void ProvisioningBatch::report(const QString& serial) {
     if (state.step == AutoProvisionStep::error) finished(serial, false);
 }
 
-void ProvisioningBatch::finished(const QString& serial, bool provisioned) {
+void TerminalBatch::finished(const QString& serial, bool provisioned) {
     m_running.remove(serial);
     ++(provisioned ? m_tally.provisioned : m_tally.failed);
     emit runFinished(serial, provisioned);

@@ -14,7 +14,7 @@ class Console;
 
 // Devices provisioned side by side, one controller each on the one services graph; every step
 // of every run is written out as it happens.
-class ProvisioningBatch final : public QObject {
+class TerminalBatch final : public QObject {
     Q_OBJECT
 public:
     // How the runs ended.
@@ -27,9 +27,9 @@ public:
         QString summary() const;
     };
 
-    ProvisioningBatch(AppState& state, Console& console, OutputFormat format,
-                      QObject* parent = nullptr);
-    ~ProvisioningBatch() override;
+    TerminalBatch(AppState& state, Console& console, OutputFormat format,
+                  QObject* parent = nullptr);
+    ~TerminalBatch() override;
 
     // Starts provisioning the device; a device whose run ended may be started again.
     void start(const QString& serial);
