@@ -80,14 +80,15 @@ QList<FakeAdb::Invocation> FakeAdb::invocationRecords() const {
 }
 
 // The script records "pid, args..." as one entry, then runs the first matching rule block; the
-// blocks are written newest first.
+// blocks are written newest first. The entry goes out in one write: invocations running at the
+// same time append to the same log, and two writes of one could enclose another's.
 void FakeAdb::writeScript() const {
-    QString script =
-        QStringLiteral(
-            "#!/bin/sh\n"
-            "dir=%1\n"
-            "{ printf '%s\\037' \"$$\" \"$@\"; printf '\\036'; } >> \"$dir/invocations\"\n")
-            .arg(shellQuoted(m_dir.path()));
+    QString script = QStringLiteral(
+                         "#!/bin/sh\n"
+                         "dir=%1\n"
+                         "entry=$(printf '%s\\037' \"$$\" \"$@\")\n"
+                         "printf '%s\\036' \"$entry\" >> \"$dir/invocations\"\n")
+                         .arg(shellQuoted(m_dir.path()));
     for (qsizetype index = m_rules.size() - 1; index >= 0; --index) script += ruleBlock(index);
     script += QStringLiteral("exit 0\n");
 
