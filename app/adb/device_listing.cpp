@@ -1,20 +1,19 @@
 #include "adb/device_listing.h"
 
-#include "core/app_error.h"
-#include "core/diagnostic_log.h"
+#include <QStringTokenizer>
+#include <utility>
 
-using namespace Qt::StringLiterals;
-
+// Reads the lines as views of the listing: only a listed device's serial is copied.
 QList<Device> parseDeviceListing(const QString& listing) {
     QList<Device> devices;
-    const QStringList lines = listing.trimmed().split(u'\n');
-    for (qsizetype index = 1; index < lines.size(); ++index) {
-        const QString line = lines[index].trimmed();
-        if (line.isEmpty() || !line.contains(u'\t')) continue;
-        try {
-            devices.append(parseDeviceLine(line));
-        } catch (const AppError&) {
-            DiagnosticLog::write(u"DesktopAdbClient: Skipping unparseable line: "_s + line);
+    // Every device line holds a tab: room for all of them at once, not grown step by step.
+    devices.reserve(listing.count(u'\t'));
+    bool header = true;
+    for (const QStringView line : QStringView(listing).trimmed().tokenize(u'\n')) {
+        if (std::exchange(header, false)) continue;  // ADB's header, whatever it holds
+        // A line without a tab is no device; one with a tab always reads as one.
+        if (std::optional<Device> device = readDeviceLine(line.trimmed())) {
+            devices.append(std::move(*device));
         }
     }
     return devices;
