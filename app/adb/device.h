@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+#include <optional>
 
 enum class DeviceStatus { online, usbReady, offline, unauthorized, unknown };
 
@@ -22,4 +24,6 @@ struct Device {
 
 // Raises AppError("Invalid ADB device line: " + line) for a line without a tab.
 Device parseDeviceLine(const QString& line);
+// The same reading without copying the line: nothing for a line without a tab.
+std::optional<Device> readDeviceLine(QStringView line);
 DeviceStatus parseDeviceStatus(const QString& stateWord);

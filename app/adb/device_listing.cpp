@@ -1,23 +1,30 @@
 #include "adb/device_listing.h"
 
-#include "core/app_error.h"
-#include "core/diagnostic_log.h"
+#include <QStringTokenizer>
+#include <utility>
 
-using namespace Qt::StringLiterals;
-
+// Reads the lines as views of the listing: only a listed device's serial is copied.
 QList<Device> parseDeviceListing(const QString& listing) {
-    return parseDeviceLines(listing.trimmed().split(u'\n').mid(1));
+    QList<Device> devices;
+    // Every device line holds a tab: room for all of them at once, not grown step by step.
+    devices.reserve(listing.count(u'\t'));
+    bool header = true;
+    for (const QStringView line : QStringView(listing).trimmed().tokenize(u'\n')) {
+        if (std::exchange(header, false)) continue;  // ADB's header, whatever it holds
+        // A line without a tab is no device; one with a tab always reads as one.
+        if (std::optional<Device> device = readDeviceLine(line.trimmed())) {
+            devices.append(std::move(*device));
+        }
+    }
+    return devices;
 }
 
 QList<Device> parseDeviceLines(const QStringList& lines) {
     QList<Device> devices;
-    for (const QString& untrimmed : lines) {
-        const QString line = untrimmed.trimmed();
-        if (line.isEmpty() || !line.contains(u'\t')) continue;
-        try {
-            devices.append(parseDeviceLine(line));
-        } catch (const AppError&) {
-            DiagnosticLog::write(u"DesktopAdbClient: Skipping unparseable line: "_s + line);
+    devices.reserve(lines.size());
+    for (const QString& line : lines) {
+        if (std::optional<Device> device = readDeviceLine(QStringView(line).trimmed())) {
+            devices.append(std::move(*device));
         }
     }
     return devices;

@@ -15,14 +15,31 @@
 #include "core/cell.h"
 
 // What an asynchronous cell shows: nothing yet, a value or an error, and whether a computation
-// is running. A recomputation keeps the earlier value or error until its own result arrives.
+// is running. A recomputation keeps the earlier value or error until its own result arrives; a
+// failed one keeps the earlier value beside its error.
 template <typename T>
 struct AsyncValue {
+    // The newest value computed; a later failure leaves it in place.
     std::optional<T> value;
+    // The text of the newest computation's failure, when the newest result is one.
     std::optional<QString> error;
+    // That failure itself, so that code decides by its kind, never by its text.
+    std::exception_ptr failure;
     bool computing = false;
 
     bool hasContent() const { return value.has_value() || error.has_value(); }
+    // Whether the newest result is a failure of kind E.
+    template <typename E>
+    bool failedWith() const {
+        if (!failure) return false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const E&) {
+            return true;
+        } catch (...) {
+        }
+        return false;
+    }
     // Computed for the first time: no earlier value or error to show meanwhile.
     bool isLoading() const { return computing && !hasContent(); }
     bool isRecomputing() const { return computing && hasContent(); }
@@ -51,11 +68,9 @@ public:
     void invalidate() {
         ++m_generation;
         m_outOfDate = true;
-        if (!isWatched()) {
-            m_current.computing = false;
-            return;
-        }
-        m_current.computing = true;
+        m_current.computing = isWatched();
+        emit invalidated();
+        if (!isWatched()) return;
         emit changed();
         QMetaObject::invokeMethod(
             this,
@@ -94,18 +109,22 @@ private:
                                         Compute compute) {
         std::optional<T> value;
         QString error;
+        std::exception_ptr failure;
         try {
             value = co_await compute();
-        } catch (const std::exception& failure) {
-            error = errorText(failure);
+        } catch (const std::exception& caught) {
+            error = errorText(caught);
+            failure = std::current_exception();
         } catch (...) {
             error = QStringLiteral("Unknown error");
+            failure = std::current_exception();
         }
         if (!cell || cell->m_generation != generation) co_return;
         if (value) {
-            cell->m_current = AsyncValue<T>{std::move(value), std::nullopt, false};
+            cell->m_current = AsyncValue<T>{std::move(value), std::nullopt, nullptr, false};
         } else {
-            cell->m_current = AsyncValue<T>{std::nullopt, std::move(error), false};
+            cell->m_current = AsyncValue<T>{std::move(cell->m_current.value), std::move(error),
+                                            std::move(failure), false};
         }
         emit cell->changed();
     }

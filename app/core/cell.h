@@ -39,6 +39,8 @@ public:
 
 signals:
     void changed();
+    // Marked out of date: its content is to be computed again.
+    void invalidated();
 
 protected:
     explicit Cell(QObject* parent) : QObject(parent) {}

@@ -32,7 +32,11 @@ AppState::AppState(Platform& platform, QString assetFolder, QUrl platformToolsLo
                   &Cell::changed);
           return controller;
       }),
-      updateCheckCell(std::move(updateCheck), CellLifetime::kept) {}
+      updateCheckCell(std::move(updateCheck), CellLifetime::kept) {
+    // Every re-read of the device list looks for ADB again: one installed by hand since the last
+    // look is found, and an empty list then shows as such instead of the download offer.
+    connect(&devicesCell, &Cell::invalidated, &adbPathCell, [this] { adbPathCell.invalidate(); });
+}
 
 QUrl AppState::builtInPlatformToolsLocation() {
     return QUrl(QStringLiteral(ZENTROVA_PLATFORM_TOOLS_URL));

@@ -75,7 +75,8 @@ public:
     LazyCell<AdbService> servicesCell;
     // A manager of its own, for the ADB-path cell and the download; kept for the whole run.
     LazyCell<AdbBinaryManager> adbBinaryManagerCell;
-    // The path of a usable ADB, or nothing; dropped when unwatched.
+    // The path of a usable ADB, or nothing; dropped when unwatched. Read again with every
+    // re-read of devicesCell.
     AsyncCell<std::optional<QString>> adbPathCell;
     // The attached devices; dropped when unwatched, never polled.
     AsyncCell<QList<Device>> devicesCell;

@@ -5,7 +5,9 @@
 #include <QCoro/QCoroSignal>
 #include <chrono>
 #include <deque>
+#include <exception>
 #include <memory>
+#include <stdexcept>
 
 #include "cell_wait.h"
 #include "core/app_error.h"
@@ -30,7 +32,7 @@ public:
         auto& entry = m_entries.emplace_back();
         entry.pending = std::make_unique<PendingComputation>();
         co_await qCoro(entry.pending.get(), &PendingComputation::settled);
-        if (entry.error) throw AppError(*entry.error);
+        if (entry.error) std::rethrow_exception(entry.error);
         co_return entry.value;
     }
 
@@ -41,8 +43,11 @@ public:
         emit m_entries.at(index).pending->settled();
     }
 
-    void fail(int index, QString error) {
-        m_entries.at(index).error = std::move(error);
+    void fail(int index, QString error) { failWith(index, AppError(std::move(error))); }
+
+    template <typename Error>
+    void failWith(int index, Error error) {
+        m_entries.at(index).error = std::make_exception_ptr(std::move(error));
         emit m_entries.at(index).pending->settled();
     }
 
@@ -50,7 +55,7 @@ private:
     struct Entry {
         std::unique_ptr<PendingComputation> pending;
         int value = 0;
-        std::optional<QString> error;
+        std::exception_ptr error;
     };
     std::deque<Entry> m_entries;
 };
@@ -88,6 +93,72 @@ TEST_F(AsyncCellTest, FailureLeavesTheErrorText) {
     ASSERT_TRUE(waitUntil(cell, [&] { return !cell.current().computing; }));
     EXPECT_EQ(cell.current().error, "ADB not found in PATH");
     EXPECT_FALSE(cell.current().value);
+}
+
+// An error of a kind of its own, as the layers above raise them.
+class NoDeviceAnswered : public AppError {
+public:
+    NoDeviceAnswered() : AppError(QStringLiteral("no device answered")) {}
+};
+
+TEST_F(AsyncCellTest, FailureKeepsItsKindBesideTheText) {
+    auto cell = makeCell(CellLifetime::kept);
+    const CellWatch watch = cell.watch();
+    computations.failWith(0, NoDeviceAnswered());
+    ASSERT_TRUE(waitUntil(cell, [&] { return !cell.current().computing; }));
+    EXPECT_EQ(cell.current().error, "no device answered");
+    EXPECT_TRUE(cell.current().failedWith<NoDeviceAnswered>());
+    EXPECT_TRUE(cell.current().failedWith<AppError>());
+    EXPECT_FALSE(cell.current().failedWith<std::runtime_error>());
+
+    // An error of another kind with the same words is not taken for it.
+    cell.invalidate();
+    ASSERT_TRUE(waitUntil(cell, [&] { return computations.started() == 2; }));
+    computations.fail(1, "no device answered");
+    ASSERT_TRUE(waitUntil(cell, [&] { return !cell.current().computing; }));
+    EXPECT_FALSE(cell.current().failedWith<NoDeviceAnswered>());
+
+    // A value clears the failure and its kind.
+    cell.invalidate();
+    ASSERT_TRUE(waitUntil(cell, [&] { return computations.started() == 3; }));
+    computations.succeed(2, 5);
+    ASSERT_TRUE(waitUntil(cell, [&] { return !cell.current().computing; }));
+    EXPECT_FALSE(cell.current().error);
+    EXPECT_FALSE(cell.current().failedWith<AppError>());
+}
+
+TEST_F(AsyncCellTest, FailedRecomputationKeepsTheEarlierValueBesideItsError) {
+    auto cell = makeCell(CellLifetime::kept);
+    const CellWatch watch = cell.watch();
+    computations.succeed(0, 3);
+    ASSERT_TRUE(waitUntil(cell, [&] { return !cell.current().computing; }));
+
+    cell.invalidate();
+    ASSERT_TRUE(waitUntil(cell, [&] { return computations.started() == 2; }));
+    computations.fail(1, "timed out");
+    ASSERT_TRUE(waitUntil(cell, [&] { return !cell.current().computing; }));
+    EXPECT_EQ(cell.current().error, "timed out");
+    EXPECT_EQ(cell.current().value, 3);
+
+    // The next value replaces both.
+    cell.invalidate();
+    ASSERT_TRUE(waitUntil(cell, [&] { return computations.started() == 3; }));
+    computations.succeed(2, 4);
+    ASSERT_TRUE(waitUntil(cell, [&] { return !cell.current().computing; }));
+    EXPECT_EQ(cell.current().value, 4);
+    EXPECT_FALSE(cell.current().error);
+}
+
+TEST_F(AsyncCellTest, InvalidationIsAnnouncedWatchedOrNot) {
+    auto cell = makeCell(CellLifetime::droppedWhenUnwatched);
+    int announced = 0;
+    QObject::connect(&cell, &Cell::invalidated, [&] { ++announced; });
+    cell.invalidate();
+    EXPECT_EQ(announced, 1);
+    const CellWatch watch = cell.watch();
+    cell.invalidate();
+    EXPECT_EQ(announced, 2);
+    computations.succeed(0, 1);
 }
 
 struct EarlierContent {

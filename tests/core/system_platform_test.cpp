@@ -7,7 +7,7 @@ namespace {
 
 // Outside Windows no version resource exists: the version the build was made as stands in.
 TEST(SystemPlatform, ProgramVersionIsTheReleaseNumber) {
-    EXPECT_EQ(SystemPlatform().programVersion(), QStringLiteral("1.0.4"));
+    EXPECT_EQ(SystemPlatform().programVersion(), QStringLiteral(ZENTROVA_VERSION));
 }
 
 // A program without a desktop (the command line) opens nothing, not even a well-formed link.

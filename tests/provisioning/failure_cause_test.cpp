@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -85,6 +86,37 @@ TEST(FailureCause, EveryRealTextMapsToItsCause) {
         covered.insert(fixture.category);
     }
     EXPECT_EQ(covered.size(), expectations().size()) << "a category has no real text";
+}
+
+// A rule's tokens are read in any letter case: the same texts, all upper and all lower case.
+TEST(FailureCause, EveryRealTextMapsToItsCauseInAnyLetterCase) {
+    const QList<FixtureText> texts = fixtureTexts();
+    ASSERT_FALSE(texts.isEmpty());
+    for (const FixtureText& fixture : texts) {
+        SCOPED_TRACE(fixture.category.toStdString() + " from " + fixture.origin.toStdString());
+        for (const QString& text : {fixture.text.toUpper(), fixture.text.toLower()}) {
+            const std::optional<FailureCause> cause = explainFailure(text);
+            ASSERT_TRUE(cause.has_value()) << text.toStdString();
+            EXPECT_EQ(cause->category, expectations()[fixture.category].category);
+        }
+    }
+}
+
+// No token is a guess: each one recognises at least one real text of its rule's kind.
+TEST(FailureCause, EveryTokenOfARuleHasARealText) {
+    const QList<FixtureText> texts = fixtureTexts();
+    ASSERT_FALSE(texts.isEmpty());
+    for (const FailureRule& rule : failureRules()) {
+        for (const QString& token : rule.tokens) {
+            const QRegularExpression pattern(token, QRegularExpression::CaseInsensitiveOption);
+            ASSERT_TRUE(pattern.isValid()) << token.toStdString();
+            const bool seen = std::any_of(texts.begin(), texts.end(), [&](const FixtureText& f) {
+                return expectations().value(f.category).category == rule.category &&
+                       pattern.match(f.text.trimmed()).hasMatch();
+            });
+            EXPECT_TRUE(seen) << "no real text for the token " << token.toStdString();
+        }
+    }
 }
 
 struct UnrelatedCase {

@@ -12,6 +12,7 @@
 #include "controller_rig.h"
 #include "fake_adb_client.h"
 #include "memory_log_sink.h"
+#include "provisioning_device.h"
 #include "strict_csv_reader.h"
 #include "wait_for.h"
 
@@ -161,9 +162,21 @@ struct ControllerCase {
     std::function<void(FakeAdbClient&)> arrange;
     bool writableSupport;
     Step finalStep;
+    QString imei;
     QString failedStep;
     QString error;
 };
+
+// The device prints its IMEI as `service call iphonesubinfo` does.
+void answerTheImei(FakeAdbClient& client) {
+    client.shell = [](const QString&, const QString& command) {
+        if (command.startsWith(QLatin1String("service call"))) {
+            return ShellResult{QString::fromLatin1(ProvisioningDevice::imeiParcel), "", 0};
+        }
+        if (command.startsWith(QLatin1String("pm path"))) return ShellResult{"package:/x", "", 0};
+        return ShellResult{"no owners", "", 0};
+    };
+}
 
 void PrintTo(const ControllerCase& c, std::ostream* os) { *os << c.name; }
 
@@ -205,7 +218,7 @@ TEST_P(ControllerRecord, RowIsOnDiskBeforeTheFinalStateShows) {
     const QDateTime time = QDateTime::fromString(row[0], Qt::ISODate);
     EXPECT_TRUE(row[0].endsWith(u'Z')) << row[0].toStdString();
     EXPECT_TRUE(time >= before && time <= QDateTime::currentDateTimeUtc()) << row[0].toStdString();
-    EXPECT_EQ(row.mid(1), (QStringList{"9.8.7", "R58M123", "",
+    EXPECT_EQ(row.mid(1), (QStringList{"9.8.7", "R58M123", c.imei,
                                        c.finalStep == Step::success ? "success" : "error",
                                        c.failedStep, c.error, "0"}));
 }
@@ -254,37 +267,38 @@ TEST(InterruptedRun, NothingIsRecordedWithoutARunInProgress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, ControllerRecord,
-    testing::Values(ControllerCase{"Success", [](FakeAdbClient&) {}, true, Step::success, "", ""},
-                    ControllerCase{
-                        "InstallRefused",
-                        [](FakeAdbClient& c) {
-                            c.install = [](const QString&, const QString&) {
-                                return InstallResult{
-                                    false, QStringLiteral("Failure [INSTALL_FAILED_TEST_ONLY]"),
-                                    0ms};
-                            };
-                        },
-                        true, Step::error, "installingApk", "Failure [INSTALL_FAILED_TEST_ONLY]"},
-                    ControllerCase{"OwnerRefused",
-                                   [](FakeAdbClient& c) {
-                                       c.owner = [](const QString&, const QString&) {
-                                           return AdminResult{
-                                               false,
-                                               QStringLiteral("java.lang.IllegalStateException: "
-                                                              "already several users")};
-                                       };
-                                   },
-                                   true, Step::error, "settingDeviceOwner",
-                                   "java.lang.IllegalStateException: already several users"},
-                    ControllerCase{"SuccessWithUnwritableRecord", [](FakeAdbClient&) {}, false,
-                                   Step::success, "", ""},
-                    ControllerCase{"FailureWithUnwritableRecord",
-                                   [](FakeAdbClient& c) {
-                                       c.owner = [](const QString&, const QString&) {
-                                           return AdminResult{false, QStringLiteral("refused")};
-                                       };
-                                   },
-                                   false, Step::error, "", "refused"}),
+    testing::Values(
+        ControllerCase{"Success", [](FakeAdbClient&) {}, true, Step::success, "", "", ""},
+        ControllerCase{"SuccessWithImei", answerTheImei, true, Step::success, "354543277454868", "",
+                       ""},
+        ControllerCase{
+            "InstallRefused",
+            [](FakeAdbClient& c) {
+                c.install = [](const QString&, const QString&) {
+                    return InstallResult{false,
+                                         QStringLiteral("Failure [INSTALL_FAILED_TEST_ONLY]"), 0ms};
+                };
+            },
+            true, Step::error, "", "installingApk", "Failure [INSTALL_FAILED_TEST_ONLY]"},
+        ControllerCase{"OwnerRefused",
+                       [](FakeAdbClient& c) {
+                           c.owner = [](const QString&, const QString&) {
+                               return AdminResult{false,
+                                                  QStringLiteral("java.lang.IllegalStateException: "
+                                                                 "already several users")};
+                           };
+                       },
+                       true, Step::error, "", "settingDeviceOwner",
+                       "java.lang.IllegalStateException: already several users"},
+        ControllerCase{"SuccessWithUnwritableRecord", [](FakeAdbClient&) {}, false, Step::success,
+                       "", "", ""},
+        ControllerCase{"FailureWithUnwritableRecord",
+                       [](FakeAdbClient& c) {
+                           c.owner = [](const QString&, const QString&) {
+                               return AdminResult{false, QStringLiteral("refused")};
+                           };
+                       },
+                       false, Step::error, "", "", "refused"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

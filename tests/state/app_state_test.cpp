@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 
+#include "adb/adb_errors.h"
 #include "agent_manifest.h"
 #include "apk_archive_writer.h"
 #include "cell_wait.h"
@@ -314,4 +315,35 @@ TEST_F(AppStateTest, AChosenAdbIsUsedWithoutSearching) {
     EXPECT_EQ(appState.adbPathCell.current().value, std::optional<QString>(adb.path()));
     EXPECT_TRUE(platform.programRuns.isEmpty()) << "neither manager searched";
     EXPECT_EQ(adb.invocations(), QList<QStringList>{{"devices"}});
+}
+
+TEST_F(AppStateTest, ReReadingTheDevicesLooksForAdbAgain) {
+    bool adbInstalled = false;
+    platform.programs = [&](const QString& program, const QStringList&) {
+        if (program == "which") return ProgramOutput{adbInstalled ? 0 : 1, adb.path() + "\n"};
+        return ProgramOutput{program == adb.path() ? 0 : 1, {}};
+    };
+    AppState& appState = makeState();
+    const CellWatch devicesWatch = appState.devicesCell.watch();
+    const CellWatch pathWatch = appState.adbPathCell.watch();
+    const auto waitForBoth = [&] {
+        return waitUntil(appState.devicesCell,
+                         [&] { return !appState.devicesCell.current().computing; }) &&
+               waitUntil(appState.adbPathCell,
+                         [&] { return !appState.adbPathCell.current().computing; });
+    };
+    ASSERT_TRUE(waitForBoth());
+    EXPECT_EQ(appState.devicesCell.current().error, "ADB not found in PATH");
+    EXPECT_TRUE(appState.devicesCell.current().failedWith<AdbUnavailableException>());
+    EXPECT_EQ(appState.adbPathCell.current().value,
+              std::optional<std::optional<QString>>(std::optional<QString>()));
+
+    // ADB installed by hand, then the list read again.
+    adbInstalled = true;
+    appState.devicesCell.invalidate();
+    EXPECT_TRUE(appState.adbPathCell.current().isRecomputing());
+    ASSERT_TRUE(waitForBoth());
+    EXPECT_EQ(appState.adbPathCell.current().value, std::optional<QString>(adb.path()));
+    EXPECT_EQ(serialsOf(listDevices(appState)), QStringList{"emulator-5554"});
+    EXPECT_FALSE(appState.devicesCell.current().error);
 }

@@ -55,19 +55,56 @@ protected:
 
     // Starts the program from another folder than its own, with a home of its own.
     void start(const QString& bundle) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.remove(QStringLiteral("XDG_DATA_HOME"));
-        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
-        environment.insert(QStringLiteral("DISPLAY"), xvfb->display());
-        environment.insert(QStringLiteral("HOME"), home.path());
+        QProcessEnvironment environment = programEnvironment();
         environment.insert(QStringLiteral("PATH"), toolsFolder + QLatin1Char(':') +
                                                        environment.value(QStringLiteral("PATH")));
-        // What the program writes to its temporary folder stays in the test's folders.
-        environment.insert(QStringLiteral("TMPDIR"), workingFolder.path());
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(workingFolder.path());
         program.start(bundle + QStringLiteral("/zentrova_connect"), {});
+        ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
+    }
+
+    // For the tests on a machine without ADB: skips the test when this machine cannot give a
+    // program a private view of its folders (unprivileged user and mount namespaces).
+    static void requirePrivateMounts() {
+        if (QProcess::execute(QStringLiteral("unshare"),
+                              {"--user", "--map-root-user", "--mount", "true"}) != 0) {
+            GTEST_SKIP() << "unshare cannot make a private mount namespace here";
+        }
+    }
+
+    // Starts the program as on a machine without ADB. Its search path is `searchPath` alone,
+    // which holds `which` (a test may put an adb there later, as a technician who installs
+    // platform-tools by hand), and the system's SDK folder looks empty to it. When
+    // `certificateFolder` is given, it stands in for the system's certificate folder, so the
+    // program trusts a test CA as it trusts the system's. `extra` adds variables. The program
+    // gets this view in a mount namespace of its own; the machine's folders stay as they are.
+    void startWithoutAdb(const QString& bundle, const QString& certificateFolder = {},
+                         const QProcessEnvironment& extra = {}) {
+        ASSERT_TRUE(searchPath.isValid() && emptyFolder.isValid());
+        QFile::link(QStandardPaths::findExecutable(QStringLiteral("which")),
+                    searchPath.filePath(QStringLiteral("which")));
+        QProcessEnvironment environment = programEnvironment();
+        environment.insert(QStringLiteral("PATH"), searchPath.path());
+        for (const char* name :
+             {"ANDROID_HOME", "ANDROID_SDK_ROOT", "https_proxy", "HTTPS_PROXY", "http_proxy",
+              "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        environment.insert(extra);
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(workingFolder.path());
+        // Every path is an argument of the script, never part of its text.
+        const QString script = QStringLiteral(
+            "sdk=/usr/lib/android-sdk/platform-tools\n"
+            "if [ -d \"$sdk\" ]; then \"$1\" --bind \"$2\" \"$sdk\" || exit 111; fi\n"
+            "if [ -n \"$3\" ]; then \"$1\" --bind \"$3\" /etc/ssl/certs || exit 111; fi\n"
+            "exec \"$4\"\n");
+        program.start(QStringLiteral("unshare"),
+                      {"--user", "--map-root-user", "--mount", "--",
+                       QStandardPaths::findExecutable(QStringLiteral("sh")), "-c", script, "sh",
+                       QStandardPaths::findExecutable(QStringLiteral("mount")), emptyFolder.path(),
+                       certificateFolder, bundle + QStringLiteral("/zentrova_connect")});
         ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
     }
 
@@ -84,6 +121,19 @@ protected:
     // Turns the mouse wheel over `at` in the window by `notches`, towards the bottom.
     void scrollDown(const X11Observer::Window& window, QPoint at, int notches) {
         pointer(window, at, 5, notches);
+    }
+
+    // The program's environment but for PATH: its own home, temporary folder and X server.
+    QProcessEnvironment programEnvironment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        environment.insert(QStringLiteral("DISPLAY"), xvfb->display());
+        environment.insert(QStringLiteral("HOME"), home.path());
+        // What the program writes to its temporary folder stays in the test's folders.
+        environment.insert(QStringLiteral("TMPDIR"), workingFolder.path());
+        return environment;
     }
 
     bool waitForExit() {
@@ -128,6 +178,8 @@ protected:
     QTemporaryDir home;
     QTemporaryDir workingFolder;
     QTemporaryDir fakeTools;
-    QString toolsFolder;  // first on the program's PATH
+    QString toolsFolder;        // first on the program's PATH
+    QTemporaryDir searchPath;   // the whole PATH of a program started without ADB
+    QTemporaryDir emptyFolder;  // what such a program sees in the system's SDK folder
     QProcess program;
 };

@@ -102,16 +102,17 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TestCertificates makeCertificates() {
+// A CA of its own and a server certificate for the names in `subjectAltName` that it signed.
+TestCertificates makeCertificates(const QByteArray& subjectAltName) {
     QTemporaryDir dir;
     const QString folder = dir.path();
     const QStringList ecKey{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
     QFile extensions(dir.filePath("server.ext"));
     extensions.open(QIODevice::WriteOnly);
-    extensions.write(
-        "subjectAltName=IP:127.0.0.1,DNS:localhost\n"
-        "basicConstraints=CA:FALSE\n"
-        "extendedKeyUsage=serverAuth\n");
+    extensions.write("subjectAltName=" + subjectAltName +
+                     "\n"
+                     "basicConstraints=CA:FALSE\n"
+                     "extendedKeyUsage=serverAuth\n");
     extensions.close();
     const bool made =
         runOpenssl(folder, QStringList{"req", "-x509"} + ecKey +
@@ -134,6 +135,18 @@ TestCertificates makeCertificates() {
 }  // namespace
 
 const TestCertificates& TestCertificates::shared() {
-    static const TestCertificates certificates = makeCertificates();
+    static const TestCertificates certificates = makeCertificates("IP:127.0.0.1,DNS:localhost");
     return certificates;
+}
+
+TestCertificates TestCertificates::issuedFor(const QString& host) {
+    return makeCertificates("DNS:" + host.toLatin1());
+}
+
+bool TestCertificates::writeAuthorityFolder(const QString& folder) const {
+    QFile file(folder + QStringLiteral("/zentrova-test-ca.pem"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(authority.toPem()) < 0) return false;
+    file.close();
+    // OpenSSL finds a CA in a folder by the hash of its name: rehash makes those links.
+    return runOpenssl(folder, {"rehash", folder});
 }

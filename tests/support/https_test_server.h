@@ -71,5 +71,11 @@ struct TestCertificates {
     QSslKey serverKey;
 
     static const TestCertificates& shared();
+    // A CA of its own with a server certificate for `host` (a DNS name).
+    static TestCertificates issuedFor(const QString& host);
+    // Writes the CA into `folder` as a certificate folder of the system's kind (/etc/ssl/certs):
+    // the PEM file and the link by its subject hash that OpenSSL looks it up by.
+    bool writeAuthorityFolder(const QString& folder) const;
+
     bool isValid() const { return !authority.isNull() && !server.isNull() && !serverKey.isNull(); }
 };

@@ -35,6 +35,18 @@ bool containsColour(const QImage& image, const QRect& area, QColor colour, int t
     return boundsOfColour(image, area, colour, tolerance).has_value();
 }
 
+std::optional<QPoint> findRun(const QImage& image, QColor colour, int length, QRect area) {
+    area &= image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int run = 0;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            run = colourDistance(image.pixelColor(x, y), colour) <= 3 ? run + 1 : 0;
+            if (run == length) return QPoint(x - length / 2, y);
+        }
+    }
+    return std::nullopt;
+}
+
 QColor blend(QColor bottom, QColor top, qreal opacity) {
     const auto mix = [&](int b, int t) { return int(std::lround(b + (t - b) * opacity)); };
     return QColor(mix(bottom.red(), top.red()), mix(bottom.green(), top.green()),

@@ -28,6 +28,10 @@ bool containsColour(const QImage& image, const QRect& area, QColor colour, int t
 std::optional<QRect> boundsOfColour(const QImage& image, const QRect& area, QColor colour,
                                     int tolerance = 24);
 
+// The centre of the first horizontal run of at least `length` pixels within 3 of `colour` in
+// `area`, row by row from the top: where to click a filled button seen in a capture.
+std::optional<QPoint> findRun(const QImage& image, QColor colour, int length, QRect area);
+
 // `top` laid over `bottom` at `opacity`.
 QColor blend(QColor bottom, QColor top, qreal opacity);
 

@@ -34,7 +34,9 @@ protected:
         platform.useRealFileSystem = true;
         platform.programs = [this](const QString& program, const QStringList& args) {
             if (!program.startsWith(support.path())) return ProgramOutput{1, {}};
-            if (panel()) textsWhileChecking.append(panel()->progressText());
+            // The download's own check of the new ADB, while the panel still downloads.
+            if (panel() && panel()->isDownloading())
+                textsWhileChecking.append(panel()->progressText());
             return ProgramOutput{QProcess::execute(program, args), {}};
         };
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -42,11 +44,12 @@ protected:
         makeState(tls, server.baseLocation());
     }
 
-    // An archive whose adb records its runs and lists `lines` as the attached devices.
-    QByteArray platformTools(const QByteArray& lines) const {
+    // An archive whose adb records its runs and lists `lines` as the attached devices, after
+    // `listingDelay` (seconds) when given.
+    QByteArray platformTools(const QByteArray& lines, const QByteArray& listingDelay = "0") const {
         const QByteArray script = "#!/bin/sh\necho \"$1\" >> '" + record().toUtf8() +
-                                  "'\n[ \"$1\" = devices ] && printf '" + listing(lines) +
-                                  "'\nexit 0\n";
+                                  "'\n[ \"$1\" = devices ] && sleep " + listingDelay +
+                                  " && printf '" + listing(lines) + "'\nexit 0\n";
         return makeZip({{"platform-tools/", {}, 0755u}, {"platform-tools/adb", script, 0755u}});
     }
     QString record() const { return support.filePath("adb-runs.txt"); }
@@ -156,6 +159,28 @@ INSTANTIATE_TEST_SUITE_P(
                       SuccessCase{"noLengthAnnounced", false, "A1\tdevice\n",
                                   DeviceList::View::cards, "Downloading..."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AdbMissingPanelTest, PanelStaysUntilTheListingAfterTheDownloadAnswers) {
+    // The new ADB lists late: the ADB path, read again alongside, answers long before.
+    server.response.body = platformTools("A1\tdevice\n", "1");
+    openPanel();
+    QList<DeviceList::View> shown{DeviceList::View::adbMissing};
+    const auto record = [&] {
+        if (screen->deviceList()->view() != shown.last())
+            shown.append(screen->deviceList()->view());
+    };
+    QObject watching;
+    for (Cell* cell : std::initializer_list<Cell*>{&state->devicesCell, &state->adbPathCell}) {
+        QObject::connect(cell, &Cell::changed, &watching, record);
+    }
+    pressDownload();
+    ASSERT_TRUE(eventually([&] {
+        record();
+        return settled() && screen->deviceList()->view() == DeviceList::View::cards;
+    }));
+    EXPECT_EQ(shown,
+              (QList<DeviceList::View>{DeviceList::View::adbMissing, DeviceList::View::cards}));
+}
 
 TEST_F(AdbMissingPanelTest, AFailedAttemptThenASecondPressClearsTheErrorAtOnce) {
     server.response.status = 404;

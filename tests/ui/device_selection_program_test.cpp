@@ -17,19 +17,6 @@ const QColor warning(0xF59E0B);
 const QColor textMuted(0x9C9B99);
 const QColor background(0xF5F4F1);
 
-// The centre of the first horizontal run of at least `length` pixels of `colour` in `area`.
-std::optional<QPoint> findRun(const QImage& image, QColor colour, int length, QRect area) {
-    area &= image.rect();
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        int run = 0;
-        for (int x = area.left(); x <= area.right(); ++x) {
-            run = colourDistance(image.pixelColor(x, y), colour) <= 3 ? run + 1 : 0;
-            if (run == length) return QPoint(x - length / 2, y);
-        }
-    }
-    return std::nullopt;
-}
-
 // Where a status dot of `colour` is: a solid 4 x 4 block (text strokes are thinner).
 QList<QPoint> findDots(const QImage& image, QColor colour) {
     QList<QPoint> dots;

@@ -137,20 +137,22 @@ TEST_F(DeviceSelectionTest, ScanningViewShowsWhileTheFirstReadRuns) {
     EXPECT_TRUE(waitForView(DeviceList::View::cards));
 }
 
-TEST_F(DeviceSelectionTest, ErrorTitleAndIconFollowTheErrorText) {
+TEST_F(DeviceSelectionTest, ErrorTitleAndIconFollowTheKindOfTheError) {
     const struct {
         QString text;
+        bool adbMissing;
         QString title;
         Icon icon;
     } cases[] = {
-        {"ADB not found in PATH", "ADB Not Found", Icon::adbMissing},
-        {"Adb Not Found anywhere", "ADB Not Found", Icon::adbMissing},
-        {AdbTimeoutException({"devices"}, 30s).text(), "Error", Icon::alert},
-        {"ADB standard output is not valid UTF-8", "Error", Icon::alert},
+        {"ADB not found in PATH", true, "ADB Not Found", Icon::adbMissing},
+        {AdbTimeoutException({"devices"}, 30s).text(), false, "Error", Icon::alert},
+        {"ADB standard output is not valid UTF-8", false, "Error", Icon::alert},
+        // Words alone do not make the kind.
+        {"adb not found in the archive", false, "Error", Icon::alert},
     };
     for (const auto& c : cases) {
         int retries = 0;
-        DeviceListErrorView view(c.text, [&] { ++retries; });
+        DeviceListErrorView view(c.text, c.adbMissing, [&] { ++retries; });
         EXPECT_EQ(view.title(), c.title) << c.text.toStdString();
         EXPECT_EQ(view.message(), c.text);
         EXPECT_EQ(view.icon(), c.icon);
@@ -195,6 +197,20 @@ TEST_F(DeviceSelectionTest, OldErrorStaysWhileRetryReadsAgain) {
     EXPECT_EQ(deviceList().findChildren<Spinner*>().size(), 0);
     EXPECT_TRUE(waitForView(DeviceList::View::cards));
     EXPECT_EQ(invocationsOf("kill-server"), 0) << "Retry restarts nothing";
+}
+
+TEST_F(DeviceSelectionTest, CardShowsTheStatusOfTheLatestList) {
+    list("A1\tunauthorized\n");
+    open();
+    ASSERT_TRUE(waitForView(DeviceList::View::cards));
+    EXPECT_EQ(accessibleName(card("A1")), "A1, Unauthorized");
+    // The technician accepts the USB debugging prompt; the list is read again.
+    list("A1\tdevice\n");
+    state->devicesCell.invalidate();
+    ASSERT_TRUE(eventually([&] { return settled() && invocationsOf("devices") == 2; }));
+    ASSERT_NE(card("A1"), nullptr);
+    EXPECT_EQ(card("A1")->findChild<StatusBadge*>()->label(), "Connected");
+    EXPECT_EQ(accessibleName(card("A1")), "A1, Connected");
 }
 
 // --- The status vocabulary --------------------------------------------------------------------
@@ -278,13 +294,32 @@ TEST_F(DeviceSelectionTest, ClickingTheSelectedCardAgainKeepsItSelected) {
     EXPECT_FALSE(card("B2")->isSelected());
 }
 
-TEST_F(DeviceSelectionTest, KeyboardSelectsAClickableCard) {
-    list("A1\tdevice\n");
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
+class KeyboardSelection : public DeviceSelectionTest,
+                          public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyboardSelection, SelectsTheFocusedCard) {
+    list("A1\tdevice\nB2\tdevice\n");
     open();
     ASSERT_TRUE(waitForView(DeviceList::View::cards));
-    QTest::keyClick(card("A1"), Qt::Key_Space);
-    EXPECT_TRUE(state->selectedDeviceCell.get().has_value());
+    card("B2")->setFocus();
+    QTest::keyClick(card("B2"), GetParam().key);
+    ASSERT_TRUE(state->selectedDeviceCell.get().has_value());
+    EXPECT_EQ(state->selectedDeviceCell.get()->serial, "B2");
+    EXPECT_TRUE(card("B2")->isSelected());
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyboardSelection,
+                         ::testing::Values(KeyCase{"space", Qt::Key_Space},
+                                           KeyCase{"returnKey", Qt::Key_Return},
+                                           KeyCase{"keypadEnter", Qt::Key_Enter}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- Hints -------------------------------------------------------------------------------------
 
@@ -355,6 +390,43 @@ TEST_F(DeviceSelectionTest, CountReadsTheListedDevices) {
     }
 }
 
+struct CountAfterFailureCase {
+    const char* name;
+    std::optional<QByteArray> earlierLines;  // nothing: the first read fails
+    QString count;
+};
+
+void PrintTo(const CountAfterFailureCase& c, std::ostream* out) { *out << c.name; }
+
+class CountAfterFailure : public DeviceSelectionTest,
+                          public ::testing::WithParamInterface<CountAfterFailureCase> {};
+
+// The count reads the list's current value: a failed re-read keeps the earlier one.
+TEST_P(CountAfterFailure, CountsTheEarlierValueOrNothing) {
+    const CountAfterFailureCase& c = GetParam();
+    if (c.earlierLines) {
+        list(*c.earlierLines);
+        open();
+        ASSERT_TRUE(eventually([&] { return settled() && invocationsOf("devices") == 1; }));
+    }
+    adb.on({"devices"}, {.stdOut = "List of devices attached\n\xff\tdevice\n"});
+    if (c.earlierLines) {
+        state->devicesCell.invalidate();
+    } else {
+        open();
+    }
+    ASSERT_TRUE(waitForView(DeviceList::View::error));
+    EXPECT_EQ(screen->refreshRow()->countText(), c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CountAfterFailure,
+    ::testing::Values(CountAfterFailureCase{"firstReadFails", std::nullopt, "0 devices found"},
+                      CountAfterFailureCase{"afterTwoDevices", "A1\tdevice\nB2\toffline\n",
+                                            "2 devices found"},
+                      CountAfterFailureCase{"afterOneDevice", "A1\tdevice\n", "1 device found"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- Refresh -----------------------------------------------------------------------------------
 
 TEST_F(DeviceSelectionTest, RefreshRestartsAdbBeforeItClearsTheSelectionAndReadsAgain) {
@@ -409,6 +481,38 @@ TEST_F(DeviceSelectionTest, EveryPressOfRefreshRunsItsOwnRestart) {
     EXPECT_TRUE(eventually([&] { return invocationsOf("start-server") == 2; }));
     EXPECT_EQ(invocationsOf("kill-server"), 2);
     EXPECT_TRUE(eventually([&] { return settled() && invocationsOf("devices") >= 2; }));
+}
+
+TEST_F(DeviceSelectionTest, RefreshEndsItsStepsWhenTheScreenIsGoneBeforeTheRestartEnds) {
+    list("A1\tdevice\n");
+    adb.on({"kill-server"}, {.delay = 500ms});
+    open();
+    ASSERT_TRUE(waitForView(DeviceList::View::cards));
+    clickCard(card("A1"));
+    // Whoever watches the list next (the screen shown again) sees the re-read.
+    const CellWatch devicesWatch = state->devicesCell.watch();
+    QTest::mouseClick(screen->refreshRow()->refreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return invocationsOf("kill-server") == 1; }));
+    stack.reset();  // Cancel took the screen away
+    screen = nullptr;
+
+    EXPECT_TRUE(eventually([&] { return invocationsOf("start-server") == 1; }));
+    EXPECT_TRUE(eventually([&] { return !state->selectedDeviceCell.get().has_value(); }));
+    EXPECT_TRUE(eventually([&] { return settled() && invocationsOf("devices") == 2; }));
+}
+
+TEST_F(DeviceSelectionTest, AdbInstalledByHandIsFoundByTheRefreshRow) {
+    list("");
+    adbFound = {false, false};  // the services' search and the panel's: no ADB yet
+    open();
+    ASSERT_TRUE(waitForView(DeviceList::View::adbMissing));
+    // Platform-tools installed by hand: every later search finds ADB.
+    QTest::mouseClick(screen->refreshRow()->refreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForView(DeviceList::View::empty)) << int(shownView());
+    EXPECT_EQ(visibleTexts(deviceList().viewWidget()),
+              (QStringList{"No devices found", emptyMessage}));
+    EXPECT_EQ(invocationsOf("kill-server"), 1);
+    EXPECT_EQ(invocationsOf("devices"), 1);
 }
 
 TEST_F(DeviceSelectionTest, EmptyViewRefreshReadsAgainWithoutRestartOrClearing) {

@@ -481,7 +481,14 @@ TEST_F(ProvisioningScreenTest, FailureCardShowsTheDevicesTextAndRetryRunsTheSame
     EXPECT_EQ(controller().state().serial, serial);
     EXPECT_EQ(deviceCommands(), untilOwner + fullSequence);
     ASSERT_FALSE(shown.isEmpty());
-    EXPECT_EQ(shown.first().rows, stateTable[0].expected.rows) << "Retry begins at idle";
+    EXPECT_EQ(shown.first().step, Step::idle) << "Retry begins at idle";
+    // From there every step looks as in a first run: nothing of Retry's button stays.
+    for (const StateRow& row : stateTable) {
+        if (row.expected.step == Step::error) continue;
+        const std::optional<Shown> seen = shownAt(row.expected.step);
+        ASSERT_TRUE(seen.has_value()) << row.name;
+        EXPECT_EQ(*seen, row.expected) << row.name << " after Retry";
+    }
 }
 
 TEST_F(ProvisioningScreenTest, AFailureWithoutErrorTextReadsUnknownError) {

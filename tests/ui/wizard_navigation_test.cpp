@@ -75,8 +75,9 @@ TEST_F(WizardNavigationTest, HeaderNamesTheProductAndItsVersion) {
     QStringList texts;
     for (QLabel* label : guide()->findChild<WizardHeader*>()->findChildren<QLabel*>())
         texts.append(label->text());
-    EXPECT_EQ(texts, QStringList({QStringLiteral("ZENTROVA MDM"), QStringLiteral("v1.0.4"),
-                                  QStringLiteral("Device Setup Wizard")}));
+    EXPECT_EQ(texts,
+              QStringList({QStringLiteral("ZENTROVA MDM"), QStringLiteral("v" ZENTROVA_VERSION),
+                           QStringLiteral("Device Setup Wizard")}));
 }
 
 TEST_F(WizardNavigationTest, ContinuePushesTheSelectionScreenWithItsFrame) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTcpServer>
+#include <QTimer>
 
 #include "fake_platform.h"
 #include "https_test_server.h"
@@ -176,6 +177,33 @@ TEST_F(UpdateCheckerTest, GivesUpOnAnAnswerStillArrivingAfterFiveSeconds) {
     EXPECT_EQ(check(), std::nullopt);
     EXPECT_GT(server.trickledBytes, 0) << "the answer had started";
     EXPECT_LT(server.trickledBytes, slow.body.size()) << "the check waited for the whole body";
+}
+
+// The limit covers the whole answer, but a slow one within it counts: the second half of this
+// one arrives after three seconds.
+TEST_F(UpdateCheckerTest, AnAnswerCompleteAfterThreeSecondsStillCounts) {
+    CannedResponse late = answer(200, newerRelease);
+    late.holdAt = {late.body.size() / 2};
+    server.response = late;
+    bool heldBack = false;
+    QTimer release;
+    release.setSingleShot(true);
+    QObject::connect(&release, &QTimer::timeout, [&] {
+        heldBack = server.isHolding();
+        server.releaseHeld();
+    });
+    release.start(3000);
+    EXPECT_EQ(check(), announced("https://localhost/zentrova-1.0.5.exe"));
+    EXPECT_TRUE(heldBack) << "the answer was not held back until then";
+}
+
+TEST_F(UpdateCheckerTest, NeverAsksAnHttpOrigin) {
+    QTcpServer plain;
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost));
+    EXPECT_EQ(check(trusting, QUrl(QStringLiteral("http://localhost:%1").arg(plain.serverPort()))),
+              std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(plain.hasPendingConnections()) << "the check connected";
 }
 
 TEST_F(UpdateCheckerTest, DoesNotTrustACertificateFromAnUnknownAuthority) {

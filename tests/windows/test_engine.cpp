@@ -5,7 +5,9 @@
 // itself. Standing in for the system, it sends the host WM_DPICHANGED when a test asks (a
 // message to another process cannot carry the suggested rectangle).
 #define ZENTROVA_ENGINE_BUILD
+// clang-format off: the engine's header brings <windows.h>, which the others need first.
 #include "zentrova_engine.h"
+// clang-format on
 
 #include <shellscalingapi.h>
 
@@ -13,6 +15,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "own_module.h"
 
 struct ZentrovaPluginRegistrar {
     std::string pluginName;
@@ -45,24 +49,8 @@ constexpr UINT sendDpiChangedMessage = WM_APP + 2;
 constexpr WORD changedDpi = 120;
 constexpr COLORREF frameColour = RGB(0xD0, 0x30, 0x90);
 
-HMODULE thisModule() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(
-        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-        reinterpret_cast<LPCWSTR>(&thisModule), &module);
-    return module;
-}
-
-// The folder of this library, which is the program's folder, with a trailing backslash.
-std::wstring ownFolder() {
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(thisModule(), path, MAX_PATH);
-    std::wstring folder(path, length);
-    return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-
 void log(const std::string& line) {
-    FILE* file = _wfopen((ownFolder() + L"engine-calls.log").c_str(), L"ab");
+    FILE* file = _wfopen((OwnModule::folder() + L"engine-calls.log").c_str(), L"ab");
     if (!file) return;
     std::fprintf(file, "%s\n", line.c_str());
     std::fclose(file);
@@ -94,40 +82,40 @@ LRESULT CALLBACK watchMessageLoop(int code, WPARAM wparam, LPARAM lparam) {
 LRESULT CALLBACK viewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* engine = reinterpret_cast<ZentrovaEngine*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     switch (message) {
-    case renderMessage:
-        // The frame is ready although the host's window may still be hidden.
-        log("frame produced; " + hostVisibility(window));
-        if (engine && engine->nextFrame) {
-            const ZentrovaFrameCallback callback = engine->nextFrame;
-            engine->nextFrame = nullptr;
-            callback(engine->nextFrameData);
-            log("next-frame callback returned; " + hostVisibility(window));
+        case renderMessage:
+            // The frame is ready although the host's window may still be hidden.
+            log("frame produced; " + hostVisibility(window));
+            if (engine && engine->nextFrame) {
+                const ZentrovaFrameCallback callback = engine->nextFrame;
+                engine->nextFrame = nullptr;
+                callback(engine->nextFrameData);
+                log("next-frame callback returned; " + hostVisibility(window));
+            }
+            return 0;
+        case sendDpiChangedMessage: {
+            RECT suggested{LOWORD(wparam), HIWORD(wparam), LOWORD(wparam) + LOWORD(lparam),
+                           HIWORD(wparam) + HIWORD(lparam)};
+            log("sending WM_DPICHANGED");
+            SendMessageW(GetAncestor(window, GA_ROOT), WM_DPICHANGED,
+                         MAKEWPARAM(changedDpi, changedDpi), reinterpret_cast<LPARAM>(&suggested));
+            return 0;
         }
-        return 0;
-    case sendDpiChangedMessage: {
-        RECT suggested{LOWORD(wparam), HIWORD(wparam), LOWORD(wparam) + LOWORD(lparam),
-                       HIWORD(wparam) + HIWORD(lparam)};
-        log("sending WM_DPICHANGED");
-        SendMessageW(GetAncestor(window, GA_ROOT), WM_DPICHANGED,
-                     MAKEWPARAM(changedDpi, changedDpi), reinterpret_cast<LPARAM>(&suggested));
-        return 0;
-    }
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        const HDC context = BeginPaint(window, &paint);
-        const HBRUSH brush = CreateSolidBrush(frameColour);
-        FillRect(context, &paint.rcPaint, brush);
-        DeleteObject(brush);
-        EndPaint(window, &paint);
-        return 0;
-    }
-    default:
-        return DefWindowProcW(window, message, wparam, lparam);
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            const HDC context = BeginPaint(window, &paint);
+            const HBRUSH brush = CreateSolidBrush(frameColour);
+            FillRect(context, &paint.rcPaint, brush);
+            DeleteObject(brush);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        default:
+            return DefWindowProcW(window, message, wparam, lparam);
     }
 }
 
 bool moduleExists(const std::string& relativePath) {
-    std::wstring path = ownFolder();
+    std::wstring path = OwnModule::folder();
     for (char c : relativePath) path += static_cast<wchar_t>(c == '/' ? '\\' : c);
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -135,13 +123,13 @@ bool moduleExists(const std::string& relativePath) {
 ZentrovaView createView(ZentrovaEngine* engine, int width, int height) {
     WNDCLASSW viewClass{};
     viewClass.lpfnWndProc = viewProcedure;
-    viewClass.hInstance = thisModule();
+    viewClass.hInstance = OwnModule::handle();
     viewClass.lpszClassName = viewClassName;
     RegisterClassW(&viewClass);
     const HWND parking = CreateWindowExW(0, viewClassName, L"", WS_POPUP, 0, 0, width, height,
-                                         nullptr, nullptr, thisModule(), nullptr);
+                                         nullptr, nullptr, OwnModule::handle(), nullptr);
     const HWND view = CreateWindowExW(0, viewClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, width,
-                                      height, parking, nullptr, thisModule(), nullptr);
+                                      height, parking, nullptr, OwnModule::handle(), nullptr);
     SetWindowLongPtrW(view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(engine));
     return {view, parking};
 }

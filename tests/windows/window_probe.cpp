@@ -2,6 +2,8 @@
 //   window_probe state                 one line: visible, window and client geometry, child, focus,
 //                                      the colour on screen at the child's middle
 //   window_probe fontchange            sends WM_FONTCHANGE
+//   window_probe colourchange          sends WM_DWMCOLORIZATIONCOLORCHANGED, as the system does
+//                                      when the user switches between light and dark mode
 //   window_probe dpichanged X Y W H    has the test engine send WM_DPICHANGED suggesting that
 //                                      rectangle
 //   window_probe close                 asks the window to close
@@ -39,14 +41,15 @@ int printState(HWND window) {
     GUITHREADINFO thread{};
     thread.cbSize = sizeof(thread);
     GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread);
-    std::printf("visible=%d window=%ld,%ld,%ld,%ld client=%ld,%ld child=%ld,%ld,%ld,%ld "
-                "children=%d focus=%d colour=%02x%02x%02x\n",
-                IsWindowVisible(window) ? 1 : 0, frame.left, frame.top, frame.right - frame.left,
-                frame.bottom - frame.top, client.right, client.bottom, child.left, child.top,
-                child.right - child.left, child.bottom - child.top,
-                content && !GetWindow(content, GW_HWNDNEXT) ? 1 : (content ? 2 : 0),
-                content && thread.hwndFocus == content ? 1 : 0, GetRValue(colour),
-                GetGValue(colour), GetBValue(colour));
+    std::printf(
+        "visible=%d window=%ld,%ld,%ld,%ld client=%ld,%ld child=%ld,%ld,%ld,%ld "
+        "children=%d focus=%d colour=%02x%02x%02x\n",
+        IsWindowVisible(window) ? 1 : 0, frame.left, frame.top, frame.right - frame.left,
+        frame.bottom - frame.top, client.right, client.bottom, child.left, child.top,
+        child.right - child.left, child.bottom - child.top,
+        content && !GetWindow(content, GW_HWNDNEXT) ? 1 : (content ? 2 : 0),
+        content && thread.hwndFocus == content ? 1 : 0, GetRValue(colour), GetGValue(colour),
+        GetBValue(colour));
     return 0;
 }
 
@@ -55,7 +58,8 @@ std::wstring decodeEscapes(const wchar_t* text) {
     std::wstring decoded;
     for (const wchar_t* c = text; *c; ++c) {
         if (c[0] == L'\\' && c[1] == L'u' && std::wcslen(c) >= 6) {
-            decoded += static_cast<wchar_t>(std::wcstoul(std::wstring(c + 2, 4).c_str(), nullptr, 16));
+            decoded +=
+                static_cast<wchar_t>(std::wcstoul(std::wstring(c + 2, 4).c_str(), nullptr, 16));
             c += 5;
         } else {
             decoded += *c;
@@ -104,8 +108,14 @@ int wmain(int count, wchar_t** arguments) {
         SendMessageW(window, WM_FONTCHANGE, 0, 0);
         return 0;
     }
+    if (command == L"colourchange") {
+        SendMessageW(window, WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
+        return 0;
+    }
     if (command == L"dpichanged" && count == 6) {
-        auto word = [&](int index) { return static_cast<WORD>(std::wcstoul(arguments[index], nullptr, 10)); };
+        auto word = [&](int index) {
+            return static_cast<WORD>(std::wcstoul(arguments[index], nullptr, 10));
+        };
         // The test engine's view, which sends the message from inside the host's process.
         PostMessageW(GetWindow(window, GW_CHILD), WM_APP + 2, MAKEWPARAM(word(2), word(3)),
                      MAKELPARAM(word(4), word(5)));

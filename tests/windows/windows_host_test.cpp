@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -33,7 +32,8 @@ public:
         ASSERT_TRUE(folder.isValid());
         QProcess boot;
         boot.setProcessEnvironment(environment());
-        boot.start(QStringLiteral(ZENTROVA_WINE), {QStringLiteral("wineboot"), QStringLiteral("-i")});
+        boot.start(QStringLiteral(ZENTROVA_WINE),
+                   {QStringLiteral("wineboot"), QStringLiteral("-i")});
         ASSERT_TRUE(boot.waitForFinished(240'000)) << "wineboot did not finish";
         ready = boot.exitCode() == 0;
         ASSERT_TRUE(ready) << boot.readAllStandardError().toStdString();
@@ -55,7 +55,8 @@ public:
         environment.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
         // No Mono or Gecko installers: nothing here needs them.
         environment.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
-        if (instance->xvfb) environment.insert(QStringLiteral("DISPLAY"), instance->xvfb->display());
+        if (instance->xvfb)
+            environment.insert(QStringLiteral("DISPLAY"), instance->xvfb->display());
         return environment;
     }
 
@@ -170,11 +171,14 @@ protected:
         }
     }
 
-    QString program() const { return programFolder.filePath(QStringLiteral("zentrova_connect.exe")); }
+    QString program() const {
+        return programFolder.filePath(QStringLiteral("zentrova_connect.exe"));
+    }
 
     // Started from another folder than its own, as from a shortcut.
-    void start(const QStringList& arguments) {
-        host.setProcessEnvironment(WineSession::environment());
+    void start(const QStringList& arguments,
+               const QProcessEnvironment& environment = WineSession::environment()) {
+        host.setProcessEnvironment(environment);
         host.setWorkingDirectory(workingFolder.path());
         host.start(QStringLiteral(ZENTROVA_WINE), arguments);
         ASSERT_TRUE(host.waitForStarted(10'000));
@@ -285,8 +289,7 @@ TEST_F(WindowsHostTest, WithoutTheModuleEndsWithStatusOneShowingNothingAndRunnin
 
 TEST_F(WindowsHostTest, PassesArgumentsInOrderAsUtf8WithEmptyAndUnconvertibleOnesEmpty) {
     // Started by the probe, which can put a lone surrogate (\ud800) on the command line.
-    const QString windowsProgram =
-        QStringLiteral("Z:") + QDir::toNativeSeparators(program());
+    const QString windowsProgram = QStringLiteral("Z:") + QDir::toNativeSeparators(program());
     start({probe(), QStringLiteral("start"), windowsProgram, QStringLiteral("Z\\u00fcrich"),
            QString(), QStringLiteral("\\ud800"), QStringLiteral("\\u65e5\\u672c"),
            QStringLiteral("last")});
@@ -317,11 +320,44 @@ TEST_F(WindowsHostTest, FontChangeReloadsTheEngineFontsAndDpiChangeMovesToTheSug
     runWine({probe(), QStringLiteral("dpichanged"), QString::number(suggested.x()),
              QString::number(suggested.y()), QString::number(suggested.width()),
              QString::number(suggested.height())});
-    const auto moved = waitForState(
-        [&suggested](const WindowState& state) { return state.window == suggested; });
+    const auto moved =
+        waitForState([&suggested](const WindowState& state) { return state.window == suggested; });
     ASSERT_TRUE(moved.has_value()) << "the window did not move to the suggested rectangle";
     // The child follows the new client area.
     EXPECT_EQ(moved->child, QRect(QPoint(0, 0), moved->client));
+    closeAndExpectStatusZero();
+}
+
+const QString personalizeKey =
+    QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize");
+
+// Wine does not draw the title-bar attribute: a stand-in dwmapi.dll beside the host records the
+// calls the host makes, with the window's title and visibility at the time.
+TEST_F(WindowsHostTest, ThemesTheTitleBarAtCreationAndAgainOnAColourChange) {
+    setRegistryDword(personalizeKey, QStringLiteral("AppsUseLightTheme"), 1);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZENTROVA_WINDOWS_TOOLS_DIR "/dwmapi.dll"),
+                            programFolder.filePath(QStringLiteral("dwmapi.dll"))));
+    QProcessEnvironment environment = WineSession::environment();
+    environment.insert(
+        QStringLiteral("WINEDLLOVERRIDES"),
+        environment.value(QStringLiteral("WINEDLLOVERRIDES")) + QStringLiteral(";dwmapi=n"));
+    start({program()}, environment);
+    ASSERT_TRUE(waitUntilVisible().has_value()) << host.readAllStandardError().toStdString();
+    const auto dwmCalls = [this] {
+        QFile file(programFolder.filePath(QStringLiteral("dwm-calls.log")));
+        if (!file.open(QIODevice::ReadOnly)) return QStringList();
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    // Light mode: the dark-mode attribute off, set on the titled window before it shows.
+    const QString atCreation = QStringLiteral("title=ZENTROVA MDM visible=0 attribute 20 = 0");
+    EXPECT_EQ(dwmCalls(), QStringList{atCreation});
+
+    // The user switches to dark mode; the system announces the colour change.
+    setRegistryDword(personalizeKey, QStringLiteral("AppsUseLightTheme"), 0);
+    runWine({probe(), QStringLiteral("colourchange")});
+    EXPECT_EQ(
+        dwmCalls(),
+        (QStringList{atCreation, QStringLiteral("title=ZENTROVA MDM visible=1 attribute 20 = 1")}));
     closeAndExpectStatusZero();
 }
 
@@ -361,26 +397,23 @@ class TitleBarThemeTest : public ::testing::TestWithParam<ThemeCase> {};
 // Wine does not draw the attribute, so the probe records the call the host's theme would make.
 TEST_P(TitleBarThemeTest, SetsTheDarkModeAttributeFromAppsUseLightTheme) {
     ASSERT_TRUE(WineSession::isReady());
-    const QString key = QStringLiteral(
-        "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize");
     const QString value = QStringLiteral("AppsUseLightTheme");
     if (GetParam().appsUseLightTheme) {
-        setRegistryDword(key, value, *GetParam().appsUseLightTheme);
+        setRegistryDword(personalizeKey, value, *GetParam().appsUseLightTheme);
     } else {
-        deleteRegistryValue(key, value);
+        deleteRegistryValue(personalizeKey, value);
     }
     const ProcessResult result =
         runWine({QStringLiteral(ZENTROVA_WINDOWS_TOOLS_DIR "/title_bar_theme_probe.exe")});
     EXPECT_EQ(result.output.trimmed(), QByteArray(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AppsUseLightTheme, TitleBarThemeTest,
-    ::testing::Values(ThemeCase{"Zero", 0, "attribute 20 = 1"},
-                      ThemeCase{"One", 1, "attribute 20 = 0"},
-                      ThemeCase{"OtherValue", 2, "attribute 20 = 0"},
-                      ThemeCase{"Missing", std::nullopt, "unchanged"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AppsUseLightTheme, TitleBarThemeTest,
+                         ::testing::Values(ThemeCase{"Zero", 0, "attribute 20 = 1"},
+                                           ThemeCase{"One", 1, "attribute 20 = 0"},
+                                           ThemeCase{"OtherValue", 2, "attribute 20 = 0"},
+                                           ThemeCase{"Missing", std::nullopt, "unchanged"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The resources as windres reads them back from the built program.
 class ProgramResourcesTest : public ::testing::Test {
@@ -393,19 +426,28 @@ protected:
                        QStringLiteral("-O"), QStringLiteral("rc")});
         windres.waitForFinished(60'000);
         // Quotes inside rc strings are doubled.
-        return QString::fromUtf8(windres.readAllStandardOutput()).replace(QStringLiteral("\"\""),
-                                                                          QStringLiteral("\""));
+        return QString::fromUtf8(windres.readAllStandardOutput())
+            .replace(QStringLiteral("\"\""), QStringLiteral("\""));
     }
 };
 
 TEST_F(ProgramResourcesTest, VersionResourceHoldsTheProgramsVersionAndNames) {
     const QString resources = dump();
-    for (const char* expected :
-         {"FILEVERSION 1, 0, 4, 10", "VALUE \"FileVersion\", \"1.0.4+10\"",
-          "VALUE \"ProductVersion\", \"1.0.4+10\"", "VALUE \"FileDescription\", \"ZENTROVA MDM\"",
-          "VALUE \"ProductName\", \"ZENTROVA MDM\"", "VALUE \"InternalName\", \"zentrova_connect\"",
-          "VALUE \"OriginalFilename\", \"zentrova_connect.exe\""}) {
-        EXPECT_TRUE(resources.contains(QString::fromUtf8(expected))) << expected;
+    // The version and build number the build was configured with, as "1.0.4+10".
+    const QString versionText = QStringLiteral(ZENTROVA_VERSION "+%1").arg(ZENTROVA_BUILD_NUMBER);
+    const QString fileVersion = QStringLiteral("FILEVERSION %1, %2, %3, %4")
+                                    .arg(ZENTROVA_VERSION_MAJOR)
+                                    .arg(ZENTROVA_VERSION_MINOR)
+                                    .arg(ZENTROVA_VERSION_PATCH)
+                                    .arg(ZENTROVA_BUILD_NUMBER);
+    for (const QString& expected :
+         {fileVersion, "VALUE \"FileVersion\", \"" + versionText + "\"",
+          "VALUE \"ProductVersion\", \"" + versionText + "\"",
+          QStringLiteral("VALUE \"FileDescription\", \"ZENTROVA MDM\""),
+          QStringLiteral("VALUE \"ProductName\", \"ZENTROVA MDM\""),
+          QStringLiteral("VALUE \"InternalName\", \"zentrova_connect\""),
+          QStringLiteral("VALUE \"OriginalFilename\", \"zentrova_connect.exe\"")}) {
+        EXPECT_TRUE(resources.contains(expected)) << expected.toStdString();
     }
     for (const char* maker : {"CompanyName", "LegalCopyright"}) {
         const QRegularExpression filled(QStringLiteral("VALUE \"%1\", \"[^\"]+\"").arg(maker));
@@ -415,7 +457,8 @@ TEST_F(ProgramResourcesTest, VersionResourceHoldsTheProgramsVersionAndNames) {
 
 TEST_F(ProgramResourcesTest, ManifestRunsAsInvokerPerMonitorV2OnWindows10) {
     const QString resources = dump();
-    EXPECT_TRUE(resources.contains(QStringLiteral("level=\"asInvoker\""))) << resources.toStdString();
+    EXPECT_TRUE(resources.contains(QStringLiteral("level=\"asInvoker\"")))
+        << resources.toStdString();
     EXPECT_TRUE(resources.contains(QStringLiteral(">PerMonitorV2<")));
     // The documented identifier of Windows 10 (and 11) in supportedOS.
     EXPECT_TRUE(resources.contains(

@@ -119,7 +119,7 @@ QCoro::Task<> AdbMissingPanel::download() {
         self->showState();
         co_return;
     }
-    state.adbPathCell.invalidate();
+    // Reading the devices again reads the ADB path again as well.
     state.devicesCell.invalidate();
     if (!self) co_return;
     self->m_downloading = false;

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "adb/adb_errors.h"
 #include "state/app_state.h"
 #include "ui/controls/spinner.h"
 #include "ui/look/palette.h"
@@ -58,10 +59,10 @@ DeviceList::DeviceList(AppState& state, QWidget* parent) : QWidget(parent), m_st
 
 DeviceList::View DeviceList::chooseView() {
     const auto& devices = m_state.devicesCell.current();
-    if (devices.isLoading() || !devices.hasContent()) return View::scanning;
+    if (!devices.hasContent()) return View::scanning;
     if (devices.error) {
         // A listing that failed for want of ADB offers the download like an empty list does.
-        if (DeviceListErrorView::meansAdbMissing(*devices.error)) {
+        if (adbMissing(devices)) {
             const View fromPath = chooseFromAdbPath();
             return fromPath == View::empty ? View::error : fromPath;
         }
@@ -98,17 +99,26 @@ void DeviceList::follow() {
 }
 
 void DeviceList::followOnce() {
-    const View next = chooseView();
     const auto& devices = m_state.devicesCell.current();
+    // While the list is read again, the view chosen from its earlier result stays: the ADB path,
+    // read again alongside, may answer first and must not turn that result into another view.
+    if (devices.isRecomputing() && m_viewWidget) return;
+    const View next = chooseView();
     const QList<Device> listed = devices.value.value_or(QList<Device>{});
     const QString error = devices.error.value_or(QString());
     const bool sameContent = next == m_view && m_viewWidget &&
                              (next != View::cards || sameDevices(listed, m_shownDevices)) &&
-                             (next != View::error || error == m_shownError);
+                             (next != View::error ||
+                              (error == m_shownError && adbMissing(devices) == m_shownAdbMissing));
     if (sameContent) return;
     m_shownDevices = listed;
     m_shownError = error;
+    m_shownAdbMissing = adbMissing(devices);
     show(next);
+}
+
+bool DeviceList::adbMissing(const AsyncValue<QList<Device>>& devices) {
+    return devices.failedWith<AdbUnavailableException>();
 }
 
 void DeviceList::show(View view) {
@@ -129,7 +139,7 @@ QWidget* DeviceList::buildView(View view) {
             return scanningView(this);
         case View::error:
             return new DeviceListErrorView(
-                m_shownError, [this] { reread(); }, this);
+                m_shownError, m_shownAdbMissing, [this] { reread(); }, this);
         case View::cards:
             return buildCards();
         case View::findingAdb:

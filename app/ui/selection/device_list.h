@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "adb/device.h"
-#include "core/cell.h"
+#include "core/async_cell.h"
 
 class AppState;
 class DeviceCard;
@@ -27,6 +27,8 @@ public:
 
 private:
     View chooseView();
+    // Whether the listing failed because no ADB could be found: decided by the error's kind.
+    static bool adbMissing(const AsyncValue<QList<Device>>& devices);
     // Chooses from the ADB path when no device could be listed.
     View chooseFromAdbPath();
     void follow();
@@ -48,6 +50,7 @@ private:
     // What the current view was built from, so that a redraw rebuilds only on a change.
     QList<Device> m_shownDevices;
     QString m_shownError;
+    bool m_shownAdbMissing = false;
     QList<DeviceCard*> m_cards;
     bool m_following = false;
     bool m_followAgain = false;

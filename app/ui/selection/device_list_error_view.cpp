@@ -14,16 +14,11 @@ NoticeBox::Look errorLook(Icon icon) {
 
 }  // namespace
 
-bool DeviceListErrorView::meansAdbMissing(const QString& errorText) {
-    return errorText.toLower().contains(QStringLiteral("adb not found"));
-}
-
-DeviceListErrorView::DeviceListErrorView(const QString& errorText, std::function<void()> retry,
-                                         QWidget* parent)
-    : NoticeBox(
-          errorLook(meansAdbMissing(errorText) ? Icon::adbMissing : Icon::alert),
-          meansAdbMissing(errorText) ? QStringLiteral("ADB Not Found") : QStringLiteral("Error"),
-          errorText, parent) {
+DeviceListErrorView::DeviceListErrorView(const QString& errorText, bool adbMissing,
+                                         std::function<void()> retry, QWidget* parent)
+    : NoticeBox(errorLook(adbMissing ? Icon::adbMissing : Icon::alert),
+                adbMissing ? QStringLiteral("ADB Not Found") : QStringLiteral("Error"), errorText,
+                parent) {
     column()->addSpacing(16);
     m_retry = new AppButton(QStringLiteral("Retry"), AppButtonVariant::secondary, this);
     m_retry->setLeadingIcon(Icon::refresh);

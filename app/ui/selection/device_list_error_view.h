@@ -5,15 +5,12 @@
 class AppButton;
 
 // What the device list shows when reading the devices failed: the error's own text, a title
-// that names a missing ADB when the text does, and Retry.
+// that names a missing ADB when that was the failure, and Retry.
 class DeviceListErrorView : public NoticeBox {
     Q_OBJECT
 public:
-    DeviceListErrorView(const QString& errorText, std::function<void()> retry,
+    DeviceListErrorView(const QString& errorText, bool adbMissing, std::function<void()> retry,
                         QWidget* parent = nullptr);
-
-    // Whether a failure's text says that no ADB was found, in any letter case.
-    static bool meansAdbMissing(const QString& errorText);
 
     AppButton* retryButton() const { return m_retry; }
 

@@ -87,16 +87,18 @@ void DeviceSelectionScreen::followDevices() {
 }
 
 QCoro::Task<> DeviceSelectionScreen::refreshWithRestart() {
-    QPointer<DeviceSelectionScreen> self(this);
+    // The steps after the restart belong to the state, not to this screen: they happen even when
+    // the screen has gone meanwhile (Cancel), and only the state's own end stops them.
+    QPointer<AppState> state(&m_state);
     AdbService& service = m_state.servicesCell.get();
     try {
         co_await service.resetConnection();
     } catch (const std::exception&) {
         // A failed restart is not reported: the list is read again all the same.
     }
-    if (!self) co_return;
-    self->m_state.selectedDeviceCell.set(std::nullopt);
-    self->m_state.devicesCell.invalidate();
+    if (!state) co_return;
+    state->selectedDeviceCell.set(std::nullopt);
+    state->devicesCell.invalidate();
 }
 
 void DeviceSelectionScreen::next() {

@@ -1,0 +1,213 @@
+// The shipped program on a machine without ADB, on a private X server, driven with real X input
+// (xdotool): platform-tools downloaded through the ADB missing panel, and platform-tools
+// installed by hand while the panel is up. The download comes from a loopback HTTPS server that
+// the program reaches under the build's download location through a CONNECT proxy (its
+// https_proxy) and trusts through a test CA in the certificate folder it is shown.
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QtTest/QTest>
+#include <functional>
+
+#include "bundle_rig.h"
+#include "connect_proxy.h"
+#include "https_test_server.h"
+#include "ui_test_support.h"
+#include "zip_builder.h"
+
+namespace {
+
+const QColor brand(0x3D8A5A);
+const QColor background(0xF5F4F1);
+const QColor textSecondary(0x6D6C6A);
+const QColor warningSoft(0xFEF3C7);  // the panel's tile
+const QColor dangerSoft(0xFEE2E2);   // the error view's box
+const QColor brandSoft(0xC8F0D8);    // the tile of a USB device's card
+const QColor surfaceAlt(0xFAFAF8);   // the empty view's tile
+
+// A tile of at least 30 x 30 in `colour`, where the window shows one.
+std::optional<QRect> tileOf(const QImage& image, QColor colour) {
+    const auto bounds = boundsOfColour(image, image.rect(), colour, 1);
+    if (bounds && bounds->width() >= 30 && bounds->height() >= 30) return bounds;
+    return std::nullopt;
+}
+
+bool panelShown(const QImage& image) { return tileOf(image, warningSoft).has_value(); }
+bool cardShown(const QImage& image) { return tileOf(image, brandSoft).has_value(); }
+bool emptyViewShown(const QImage& image) { return tileOf(image, surfaceAlt).has_value(); }
+bool errorViewShown(const QImage& image) {
+    const auto box = boundsOfColour(image, image.rect(), dangerSoft, 1);
+    return box && box->width() >= 200;
+}
+
+class AdbSetupProgram : public BundleRig {
+protected:
+    void SetUp() override {
+        BundleRig::SetUp();
+        requireXdotool();
+        if (IsSkipped() || HasFatalFailure()) return;
+        requirePrivateMounts();
+    }
+
+    QImage screen() { return observer->capture(*window); }
+
+    // Looks at the window until `seen` holds for what it shows; the last look either way.
+    QImage lookUntil(const std::function<bool(const QImage&)>& seen,
+                     std::chrono::milliseconds limit = 20s) {
+        const QDeadlineTimer deadline(limit);
+        QImage image = screen();
+        while (!seen(image) && !deadline.hasExpired() && program.state() == QProcess::Running) {
+            QTest::qWait(20);
+            image = screen();
+        }
+        return image;
+    }
+
+    // Starts the program without ADB, leaves the guide and waits for the ADB missing panel.
+    void openThePanel(const QString& certificateFolder = {},
+                      const QProcessEnvironment& extra = {}) {
+        startWithoutAdb(QStringLiteral(ZENTROVA_BUNDLE_DIR), certificateFolder, extra);
+        window = waitForWindow();
+        ASSERT_TRUE(window.has_value()) << program.readAllStandardError().toStdString();
+        const QImage guide = lookUntil([](const QImage& shown) {
+            return findRun(shown, brand, 150, shown.rect()).has_value();
+        });
+        const auto continueButton = findRun(guide, brand, 150, guide.rect());
+        ASSERT_TRUE(continueButton.has_value()) << "no Continue button seen";
+        click(*window, *continueButton);
+        ASSERT_TRUE(panelShown(lookUntil(panelShown))) << "no ADB missing panel";
+    }
+
+    // Where `find` sees something once two looks in a row agree: the page settles its layout
+    // after a view first shows, and a click must not land where the thing was a moment ago.
+    std::optional<QPoint> settled(const std::function<std::optional<QPoint>(const QImage&)>& find) {
+        std::optional<QPoint> seen = find(screen());
+        const QDeadlineTimer deadline(10s);
+        while (!deadline.hasExpired()) {
+            QTest::qWait(200);
+            const std::optional<QPoint> again = find(screen());
+            if (again && again == seen) return again;
+            seen = again;
+        }
+        return std::nullopt;
+    }
+
+    // The panel's one filled button, above the bottom bar.
+    static std::optional<QPoint> downloadButton(const QImage& shown) {
+        return findRun(shown, brand, 100, QRect(0, 0, shown.width(), shown.height() - 90));
+    }
+
+    // The refresh row's Refresh: the grey text button under the left end of the panel.
+    static std::optional<QPoint> refreshButtonUnderThePanel(const QImage& shown) {
+        const auto tile = tileOf(shown, warningSoft);
+        if (!tile) return std::nullopt;
+        int bottom = tile->bottom();
+        while (bottom < shown.height() - 1 &&
+               colourDistance(shown.pixelColor(tile->center().x(), bottom), background) > 1) {
+            ++bottom;
+        }
+        int left = tile->left();
+        while (left > 0 &&
+               colourDistance(shown.pixelColor(left, tile->center().y()), background) > 1) {
+            --left;
+        }
+        const auto text = boundsOfColour(shown, QRect(left, bottom, 160, 60), textSecondary, 40);
+        if (!text) return std::nullopt;
+        return text->center();
+    }
+
+    void closeTheProgram() {
+        observer->requestClose(*window);
+        EXPECT_TRUE(waitForExit());
+    }
+
+    // What the program keeps under its home (the support folder with a downloaded ADB) goes.
+    void forgetTheDownload() {
+        ASSERT_TRUE(QDir(home.path()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(home.path()));
+    }
+
+    QByteArray adbRuns() const {
+        QFile file(adbRecord());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // An adb script that records its runs and lists `lines`, `listingDelay` seconds late. The
+    // program's search path has no sleep: it is named by its full path.
+    QByteArray adbScript(const QByteArray& lines, const QByteArray& listingDelay = "0") const {
+        const QByteArray sleep = QStandardPaths::findExecutable(QStringLiteral("sleep")).toUtf8();
+        return "#!/bin/sh\necho \"$@\" >> '" + adbRecord().toUtf8() +
+               "'\n[ \"$1\" = devices ] && " + sleep + ' ' + listingDelay +
+               " && printf 'List of devices attached\\n" + lines + "'\nexit 0\n";
+    }
+
+    std::optional<X11Observer::Window> window;
+};
+
+TEST_F(AdbSetupProgram, DownloadEndsInTheDeviceCardWithNoErrorViewBetween) {
+    const QUrl location(QStringLiteral(ZENTROVA_PLATFORM_TOOLS_URL));
+    const TestCertificates certificates = TestCertificates::issuedFor(location.host());
+    if (!certificates.isValid()) GTEST_SKIP() << "the openssl command is needed";
+    QTemporaryDir certificateFolder;
+    ASSERT_TRUE(certificates.writeAuthorityFolder(certificateFolder.path()));
+    HttpsTestServer server(certificates.server, certificates.serverKey);
+    // The new ADB lists its device a second late: the ADB path is found again long before.
+    server.response.body =
+        makeZip({{"platform-tools/", {}, 0755u},
+                 {"platform-tools/adb", adbScript("R58M00000001\\tdevice\\n", "1"), 0755u}});
+    const QString authority = location.host() + u':' + QString::number(location.port(443));
+    ConnectProxy proxy(authority, server.serverPort());
+    QProcessEnvironment viaProxy;
+    viaProxy.insert(QStringLiteral("https_proxy"), proxy.url().toString());
+
+    // It was a race: the same road, three times over.
+    const int attempts = 3;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        forgetTheDownload();
+        openThePanel(certificateFolder.path(), viaProxy);
+        if (HasFatalFailure()) return;
+        const auto download = settled(downloadButton);
+        ASSERT_TRUE(download.has_value()) << "no Download ADB button";
+        click(*window, *download);
+
+        bool errorViewSeen = false;
+        const QImage last = lookUntil([&](const QImage& shown) {
+            errorViewSeen = errorViewSeen || errorViewShown(shown);
+            return cardShown(shown);
+        });
+        EXPECT_TRUE(cardShown(last)) << "no device card after the download";
+        EXPECT_FALSE(errorViewSeen) << "an error view showed between the download and the card";
+        closeTheProgram();
+    }
+    const QString archive = location.path() + QStringLiteral("/platform-tools-latest-linux.zip");
+    EXPECT_EQ(server.requestedPaths, QStringList(attempts, archive));
+    EXPECT_EQ(proxy.requestedAuthorities.count(authority), attempts);
+    EXPECT_TRUE(adbRuns().contains("devices")) << "the devices were read with the new ADB";
+}
+
+TEST_F(AdbSetupProgram, AdbInstalledByHandIsFoundByTheRefreshRow) {
+    openThePanel();
+    if (HasFatalFailure()) return;
+    // Platform-tools installed by hand: an adb appears on the search path; no device attached.
+    QFile adb(searchPath.filePath(QStringLiteral("adb")));
+    ASSERT_TRUE(adb.open(QIODevice::WriteOnly));
+    adb.write(adbScript(""));
+    adb.close();
+    adb.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const auto refresh = settled(refreshButtonUnderThePanel);
+    ASSERT_TRUE(refresh.has_value()) << "no Refresh under the panel";
+    click(*window, *refresh);
+    const QImage shown =
+        lookUntil([](const QImage& image) { return !panelShown(image) && emptyViewShown(image); });
+    EXPECT_FALSE(panelShown(shown)) << "the panel stayed";
+    EXPECT_TRUE(emptyViewShown(shown)) << "no \"No devices found\" view";
+    EXPECT_FALSE(errorViewShown(shown));
+    const QByteArray runs = adbRuns();
+    EXPECT_TRUE(runs.contains("kill-server") && runs.contains("start-server"))
+        << "Refresh restarts the ADB server: " << runs.toStdString();
+    EXPECT_TRUE(runs.contains("devices"));
+    closeTheProgram();
+}
+
+}  // namespace
