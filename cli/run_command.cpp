@@ -50,10 +50,10 @@ QCoro::Task<ExitCode> RunCommand::execute() {
     // From here on a Ctrl-C is ours: the first waits for the runs, a second cuts them short.
     InterruptSignals interrupts;
     QObject::connect(&interrupts, &InterruptSignals::received, &batch, [&](int count) {
-        if (count == 1) {
-            m_console.message(u"waiting for %1 running"_s.arg(batch.runningCount()));
-        } else {
+        if (count > 1) {
             batch.interruptRunning();
+        } else if (batch.runningCount() > 0) {
+            m_console.message(u"waiting for %1 running"_s.arg(batch.runningCount()));
         }
     });
     for (const QString& serial : std::get<QStringList>(chosen)) batch.start(serial);

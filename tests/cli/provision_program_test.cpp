@@ -410,6 +410,34 @@ TEST_F(ProvisionProgramTest, ASecondCtrlCEndsAtOnceAndRecordsTheRunAsInterrupted
     EXPECT_EQ(program.errLines().last(), "Station stopped: 0 provisioned, 0 failed, 1 interrupted");
 }
 
+TEST_F(ProvisionProgramTest, RunCutShortByASecondCtrlCRecordsOnlyTheRunningOneAsInterrupted) {
+    list("R58M123\tdevice\nEMU77\tdevice\n");
+    answerTheSequence(adb, "R58M123");
+    answerTheSequence(adb, "EMU77");
+    adb.on(onDevice("EMU77", {"shell", "dpm", "set-device-owner"}), {.hang = true});
+    ProcessGuard leftovers;  // the hanging command outlives the program: it is ended by its id
+    program.start({"run", "--all"});
+    ASSERT_TRUE(program.waitUntil(
+        [&] {
+            return program.out().contains("R58M123  provisioned") &&
+                   program.out().contains("EMU77  Setting device owner...");
+        },
+        30s))
+        << program.out().toStdString();
+
+    program.pressCtrlC();
+    ASSERT_TRUE(errShows("waiting for 1 running"));
+    program.pressCtrlC();
+    ASSERT_TRUE(program.waitForExit(30s));
+    for (const FakeAdb::Invocation& run : adb.invocationRecords()) leftovers.add(run.pid);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(program.outLines().last(), "EMU77  interrupted");
+    EXPECT_EQ(recordSummary(),
+              (QList<QStringList>{{"R58M123", imei, "success", ""},
+                                  {"EMU77", "", "interrupted", "settingDeviceOwner"}}));
+    EXPECT_EQ(program.errLines().last(), "1 provisioned, 0 failed, 1 interrupted");
+}
+
 TEST_F(ProvisionProgramTest, WatchEndsNormallyOnSigterm) {
     answerTheSequence(adb, "R58M123");
     program.start({"watch"});
