@@ -27,6 +27,22 @@ void writeFile(const QString& path, const QByteArray& content) {
     }
 }
 
+// The line of a rule block that prints `bytes` (kept in `file` too), followed by `redirect`. A
+// short answer is printed by the shell itself, as octal escapes, so that it costs no process of
+// its own (many devices answering at once share the machine); a long one, or one holding a NUL,
+// is copied by `cat`.
+QString printing(const QByteArray& bytes, const QString& file, const QString& redirect) {
+    if (bytes.isEmpty()) return {};
+    if (bytes.size() > 4096 || bytes.contains('\0')) {
+        return QStringLiteral("  cat %1%2\n").arg(file, redirect);
+    }
+    QString escaped;
+    for (const char byte : bytes) {
+        escaped += QStringLiteral("\\%1").arg(uchar(byte), 3, 8, QLatin1Char('0'));
+    }
+    return QStringLiteral("  printf '%1'%2\n").arg(escaped, redirect);
+}
+
 }  // namespace
 
 FakeAdb::FakeAdb() {
@@ -105,6 +121,7 @@ QString FakeAdb::ruleBlock(qsizetype index) const {
     const Rule& rule = m_rules[index];
     QStringList conditions{QStringLiteral("[ $# -ge %1 ]").arg(rule.prefix.size())};
     for (qsizetype position = 0; position < rule.prefix.size(); ++position) {
+        if (rule.prefix[position] == anyArgument) continue;
         conditions.append(QStringLiteral("[ \"${%1}\" = %2 ]")
                               .arg(position + 1)
                               .arg(shellQuoted(rule.prefix[position])));
@@ -123,9 +140,8 @@ QString FakeAdb::ruleBlock(qsizetype index) const {
                      "  sleep %1 &\n  pause=$!\n")
                      .arg(double(rule.reply.delay.count()) / 1000.0);
     }
-    // Only what there is to print costs a process.
-    if (!rule.reply.stdOut.isEmpty()) block += QStringLiteral("  cat %1.out\"\n").arg(stem);
-    if (!rule.reply.stdErr.isEmpty()) block += QStringLiteral("  cat %1.err\" >&2\n").arg(stem);
+    block += printing(rule.reply.stdOut, stem + QStringLiteral(".out\""), QString());
+    block += printing(rule.reply.stdErr, stem + QStringLiteral(".err\""), QStringLiteral(" >&2"));
     if (pauses) block += QStringLiteral("  wait $pause\n");
     block += QStringLiteral("  exit %1\nfi\n").arg(rule.reply.exitCode);
     return block;
