@@ -31,9 +31,11 @@ void writeFile(const QString& path, const QByteArray& content) {
 // short answer is printed by the shell itself, as octal escapes, so that it costs no process of
 // its own (many devices answering at once share the machine); a long one, or one holding a NUL,
 // is copied by `cat`.
+bool shellPrints(const QByteArray& bytes) { return bytes.size() <= 4096 && !bytes.contains('\0'); }
+
 QString printing(const QByteArray& bytes, const QString& file, const QString& redirect) {
     if (bytes.isEmpty()) return {};
-    if (bytes.size() > 4096 || bytes.contains('\0')) {
+    if (!shellPrints(bytes)) {
         return QStringLiteral("  cat %1%2\n").arg(file, redirect);
     }
     QString escaped;
@@ -130,19 +132,26 @@ QString FakeAdb::ruleBlock(qsizetype index) const {
     QString block = QStringLiteral("if %1; then\n").arg(conditions.join(QStringLiteral(" && ")));
     if (rule.reply.readsInput) block += QStringLiteral("  cat > /dev/null\n");
     if (rule.reply.hang) block += QStringLiteral("  exec sleep 3600\n");
-    // The pause starts before the output is written, so that the answer (the exit) comes as
-    // close to the delay as the machine allows; it runs in a child that a SIGTERM to the
-    // script ends as well.
-    const bool pauses = rule.reply.delay.count() > 0;
-    if (pauses) {
+    const QString printed =
+        printing(rule.reply.stdOut, stem + QStringLiteral(".out\""), QString()) +
+        printing(rule.reply.stdErr, stem + QStringLiteral(".err\""), QStringLiteral(" >&2"));
+    const QString pause = QString::number(double(rule.reply.delay.count()) / 1000.0);
+    if (rule.reply.delay.count() == 0) {
+        block += printed;
+    } else if (rule.reply.exitCode == 0 && shellPrints(rule.reply.stdOut) &&
+               shellPrints(rule.reply.stdErr)) {
+        // Printed at once by the shell, then the pause becomes the process itself: no fork,
+        // and a SIGTERM to the invocation's process id ends it.
+        block += printed + QStringLiteral("  exec sleep %1\n").arg(pause);
+    } else {
+        // The pause starts before the output is copied, so that the answer (the exit) comes as
+        // close to the delay as the machine allows; it runs in a child that a SIGTERM to the
+        // script ends as well.
         block += QStringLiteral(
                      "  trap 'kill $pause 2>/dev/null; exit 143' TERM\n"
-                     "  sleep %1 &\n  pause=$!\n")
-                     .arg(double(rule.reply.delay.count()) / 1000.0);
+                     "  sleep %1 &\n  pause=$!\n%2  wait $pause\n")
+                     .arg(pause, printed);
     }
-    block += printing(rule.reply.stdOut, stem + QStringLiteral(".out\""), QString());
-    block += printing(rule.reply.stdErr, stem + QStringLiteral(".err\""), QStringLiteral(" >&2"));
-    if (pauses) block += QStringLiteral("  wait $pause\n");
     block += QStringLiteral("  exit %1\nfi\n").arg(rule.reply.exitCode);
     return block;
 }
