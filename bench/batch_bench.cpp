@@ -2,6 +2,8 @@
 // of every device answered by a fake adb after 200 ms: the wall time from the screen's opening
 // to the last device ended. The devices run side by side, so ten should take hardly longer
 // than one (target: at most 1.2 times). Usage: batch_bench [repetitions, default 3]
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -32,12 +34,13 @@ std::optional<qint64> timeBatch(int count) {
     FakeAdb adb;
     FakePlatform platform;
     platform.findAdbOnSearchPath(adb.path(), support.path());
+    // One set of answers serves every device, so that the stand-in's own work stays the same
+    // whatever the number of devices.
+    ProvisioningDevice::answerTheSequence(adb, FakeAdb::anyArgument, ProvisioningDevice::imei,
+                                          answerDelay);
     QList<BatchDevice> devices;
     for (int index = 0; index < count; ++index) {
         const QString serial = QStringLiteral("BENCH%1").arg(index, 3, 10, QLatin1Char('0'));
-        ProvisioningDevice::answerTheSequence(
-            adb, serial, QStringLiteral("35454327745%1").arg(index, 4, 10, QLatin1Char('0')),
-            answerDelay);
         devices.append(BatchDevice{Device{serial, serial, DeviceStatus::online}, false});
     }
     const std::unique_ptr<AppState> state = makeTestAppState(platform);
@@ -61,6 +64,17 @@ std::optional<qint64> timeBatch(int count) {
     return elapsed;
 }
 
+// CPU time used so far by this process (`who` RUSAGE_SELF) or its ended children
+// (RUSAGE_CHILDREN: the fake adb runs), in ms.
+qint64 cpuMilliseconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    qint64 total = 0;
+    for (const timeval& time : {usage.ru_utime, usage.ru_stime})
+        total += qint64(time.tv_sec) * 1000 + time.tv_usec / 1000;
+    return total;
+}
+
 qint64 median(QList<qint64> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -77,6 +91,8 @@ int main(int argc, char** argv) {
     QMap<int, qint64> medians;
     for (const int count : {1, 4, 10}) {
         QList<qint64> times;
+        const qint64 programBefore = cpuMilliseconds(RUSAGE_SELF);
+        const qint64 fakeBefore = cpuMilliseconds(RUSAGE_CHILDREN);
         for (int repetition = 0; repetition < repetitions; ++repetition) {
             const std::optional<qint64> time = timeBatch(count);
             if (!time) {
@@ -86,8 +102,12 @@ int main(int argc, char** argv) {
             times.append(*time);
         }
         medians[count] = median(times);
+        // The CPU time tells a busy machine from a slow batch: on two cores, ten devices fit
+        // in the wall time of one only while the CPU they need does.
         out << count << (count == 1 ? " device:  " : " devices: ") << medians[count]
-            << " ms (median of " << repetitions << ")" << Qt::endl;
+            << " ms (median of " << repetitions << "); CPU per batch: program "
+            << (cpuMilliseconds(RUSAGE_SELF) - programBefore) / repetitions << " ms, fake adb "
+            << (cpuMilliseconds(RUSAGE_CHILDREN) - fakeBefore) / repetitions << " ms" << Qt::endl;
     }
     const double ratio = double(medians[10]) / double(medians[1]);
     out << "10 vs 1: " << QString::number(ratio, 'f', 2) << "x (target at most 1.20x)" << Qt::endl;

@@ -171,7 +171,9 @@ struct ControllerCase {
 void answerTheImei(FakeAdbClient& client) {
     client.shell = [](const QString&, const QString& command) {
         if (command.startsWith(QLatin1String("service call"))) {
-            return ShellResult{QString::fromLatin1(ProvisioningDevice::imeiParcel), "", 0};
+            return ShellResult{
+                QString::fromLatin1(ProvisioningDevice::imeiParcelOf(ProvisioningDevice::imei)), "",
+                0};
         }
         if (command.startsWith(QLatin1String("pm path"))) return ShellResult{"package:/x", "", 0};
         return ShellResult{"no owners", "", 0};

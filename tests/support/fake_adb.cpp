@@ -28,6 +28,24 @@ void writeFile(const QString& path, const QByteArray& content) {
     }
 }
 
+// The line of a rule block that prints `bytes` (kept in `file` too), followed by `redirect`. A
+// short answer is printed by the shell itself, as octal escapes, so that it costs no process of
+// its own (many devices answering at once share the machine); a long one, or one holding a NUL,
+// is copied by `cat`.
+bool shellPrints(const QByteArray& bytes) { return bytes.size() <= 4096 && !bytes.contains('\0'); }
+
+QString printing(const QByteArray& bytes, const QString& file, const QString& redirect) {
+    if (bytes.isEmpty()) return {};
+    if (!shellPrints(bytes)) {
+        return QStringLiteral("  cat %1%2\n").arg(file, redirect);
+    }
+    QString escaped;
+    for (const char byte : bytes) {
+        escaped += QStringLiteral("\\%1").arg(uchar(byte), 3, 8, QLatin1Char('0'));
+    }
+    return QStringLiteral("  printf '%1'%2\n").arg(escaped, redirect);
+}
+
 }  // namespace
 
 FakeAdb::FakeAdb() {
@@ -112,6 +130,7 @@ QString FakeAdb::ruleBlock(qsizetype index) const {
     const Rule& rule = m_rules[index];
     QStringList conditions{QStringLiteral("[ $# -ge %1 ]").arg(rule.prefix.size())};
     for (qsizetype position = 0; position < rule.prefix.size(); ++position) {
+        if (rule.prefix[position] == anyArgument) continue;
         conditions.append(QStringLiteral("[ \"${%1}\" = %2 ]")
                               .arg(position + 1)
                               .arg(shellQuoted(rule.prefix[position])));
@@ -120,20 +139,26 @@ QString FakeAdb::ruleBlock(qsizetype index) const {
     QString block = QStringLiteral("if %1; then\n").arg(conditions.join(QStringLiteral(" && ")));
     if (rule.reply.readsInput) block += QStringLiteral("  cat > /dev/null\n");
     if (rule.reply.hang) block += QStringLiteral("  exec sleep 3600\n");
-    // The pause starts before the output is written, so that the answer (the exit) comes as
-    // close to the delay as the machine allows; it runs in a child that a SIGTERM to the
-    // script ends as well.
-    const bool pauses = rule.reply.delay.count() > 0;
-    if (pauses) {
+    const QString printed =
+        printing(rule.reply.stdOut, stem + QStringLiteral(".out\""), QString()) +
+        printing(rule.reply.stdErr, stem + QStringLiteral(".err\""), QStringLiteral(" >&2"));
+    const QString pause = QString::number(double(rule.reply.delay.count()) / 1000.0);
+    if (rule.reply.delay.count() == 0) {
+        block += printed;
+    } else if (rule.reply.exitCode == 0 && shellPrints(rule.reply.stdOut) &&
+               shellPrints(rule.reply.stdErr)) {
+        // Printed at once by the shell, then the pause becomes the process itself: no fork,
+        // and a SIGTERM to the invocation's process id ends it.
+        block += printed + QStringLiteral("  exec sleep %1\n").arg(pause);
+    } else {
+        // The pause starts before the output is copied, so that the answer (the exit) comes as
+        // close to the delay as the machine allows; it runs in a child that a SIGTERM to the
+        // script ends as well.
         block += QStringLiteral(
                      "  trap 'kill $pause 2>/dev/null; exit 143' TERM\n"
-                     "  sleep %1 &\n  pause=$!\n")
-                     .arg(double(rule.reply.delay.count()) / 1000.0);
+                     "  sleep %1 &\n  pause=$!\n%2  wait $pause\n")
+                     .arg(pause, printed);
     }
-    // Only what there is to print costs a process.
-    if (!rule.reply.stdOut.isEmpty()) block += QStringLiteral("  cat %1.out\"\n").arg(stem);
-    if (!rule.reply.stdErr.isEmpty()) block += QStringLiteral("  cat %1.err\" >&2\n").arg(stem);
-    if (pauses) block += QStringLiteral("  wait $pause\n");
     block += QStringLiteral("  exit %1\nfi\n").arg(rule.reply.exitCode);
     return block;
 }

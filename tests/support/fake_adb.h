@@ -16,10 +16,11 @@
 //     EXPECT_EQ(adb.invocations(), (QList<QStringList>{{"-s", "S", "install", "-r", "a.apk"}}));
 //
 // An invocation is answered by the most recently added rule whose arguments are a prefix of its
-// own; without a match it exits 0 and prints nothing (so `version` passes). Invocations are
-// recorded in order; arguments may hold any bytes except the separators \x1e and \x1f. Rules may
-// be added while invocations run: each goes on with the table it started with.
-// Invocations still running when the FakeAdb ends are killed by their process id.
+// own (`anyArgument` in a rule matches every argument in its place); without a match it exits 0
+// and prints nothing (so `version` passes). Invocations are recorded in order; arguments may hold
+// any bytes except the separators \x1e and \x1f. Rules may be added while invocations run: each
+// goes on with the table it started with. Invocations still running when the FakeAdb ends are
+// killed by their process id.
 class FakeAdb {
 public:
     struct Reply {
@@ -34,6 +35,9 @@ public:
         QStringList args;
         qint64 pid = 0;  // the process that ran, alive for as long as a hanging reply waits
     };
+
+    // Stands in a rule for any argument, such as every device's serial.
+    static inline const QString anyArgument = QStringLiteral("\x1f*");
 
     FakeAdb();
     // Ends every invocation that is still running, however the test ended.
