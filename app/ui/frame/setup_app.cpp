@@ -16,9 +16,8 @@
 #include "ui/update/update_required_screen.h"
 
 SetupApp::SetupApp(std::unique_ptr<AppState> state, const QString& assetFolder, QWidget* parent)
-    : QWidget(parent), m_state(std::move(state)), m_assetFolder(assetFolder) {
-    // The loading page has no text: the fonts are read once it is up.
-    Theme::applyStyle();
+    : QWidget(parent), m_state(std::move(state)) {
+    Theme::apply(assetFolder);
     setWindowTitle(QStringLiteral("ZENTROVA MDM"));
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     QLocale::setDefault(english);
@@ -47,7 +46,6 @@ void SetupApp::chooseHomePage() {
     }
     // Whatever the cell does later, this run keeps the page picked now.
     m_homeIsFinal = true;
-    Theme::applyFonts(m_assetFolder);
     disconnect(&m_state->updateCheckCell, &Cell::changed, this, &SetupApp::chooseHomePage);
     m_updateCheckWatch.release();
     const std::optional<UpdateInfo> release = check.value.value_or(std::nullopt);
@@ -63,7 +61,6 @@ void SetupApp::chooseHomePage() {
 
 void SetupApp::prepareWizard() {
     if (m_homeIsFinal || m_preparedWizard) return;
-    Theme::applyFonts(m_assetFolder);
     m_preparedWizard.reset(makeWizard());
     m_preparedWizard->resize(size());
     m_preparedWizard->ensurePolished();

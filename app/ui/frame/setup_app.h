@@ -35,8 +35,8 @@ private:
     // is final.
     void chooseHomePage();
     void showHomePage(QWidget* page);
-    // Reads the fonts, then builds and lays out the wizard, not yet shown, while the check
-    // runs: the wizard reads no state, so it can be ready before the check lets it show.
+    // Builds and lays out the wizard, not yet shown, while the check runs: it reads no state,
+    // so it can be ready before the check lets it show.
     void prepareWizard();
     ScreenStack* makeWizard();
     void openDeviceSelection();
@@ -44,7 +44,6 @@ private:
     void openBatch(const QList<BatchDevice>& devices);
 
     std::unique_ptr<AppState> m_state;
-    QString m_assetFolder;
     QVBoxLayout* m_layout;
     QWidget* m_home = nullptr;
     ScreenStack* m_screens = nullptr;

@@ -43,21 +43,13 @@ QPalette palette() {
     return palette;
 }
 
-void applyStyle() {
+void apply(const QString& assetFolder) {
+    AppFonts::load(assetFolder);
+    IconFont::load(assetFolder);
     // Fusion draws the same on every system and takes its colours from our palette only.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(palette());
-}
-
-void applyFonts(const QString& assetFolder) {
-    AppFonts::load(assetFolder);
-    IconFont::load(assetFolder);
     QApplication::setFont(TextStyle::body.font());
-}
-
-void apply(const QString& assetFolder) {
-    applyStyle();
-    applyFonts(assetFolder);
 }
 
 }  // namespace Theme
