@@ -1,8 +1,6 @@
 #include "ui/frame/setup_app.h"
 
-#include <QLayout>
 #include <QLocale>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "state/app_state.h"
@@ -38,10 +36,7 @@ void SetupApp::chooseHomePage() {
     if (m_homeIsFinal) return;
     const auto& check = m_state->updateCheckCell.current();
     if (check.isLoading()) {
-        if (!qobject_cast<LoadingPage*>(m_home)) {
-            showHomePage(new LoadingPage);
-            QTimer::singleShot(0, this, &SetupApp::prepareWizard);
-        }
+        if (!qobject_cast<LoadingPage*>(m_home)) showHomePage(new LoadingPage);
         return;
     }
     // Whatever the cell does later, this run keeps the page picked now.
@@ -50,21 +45,11 @@ void SetupApp::chooseHomePage() {
     m_updateCheckWatch.release();
     const std::optional<UpdateInfo> release = check.value.value_or(std::nullopt);
     if (release && release->updateAvailable) {
-        m_preparedWizard.reset();
         showHomePage(new UpdateRequiredScreen(
             *release, [this, release = *release] { m_state->openDownloadUrl(release); }));
     } else {
-        m_screens = m_preparedWizard ? m_preparedWizard.release() : makeWizard();
-        showHomePage(m_screens);
+        showHomePage(makeWizard());
     }
-}
-
-void SetupApp::prepareWizard() {
-    if (m_homeIsFinal || m_preparedWizard) return;
-    m_preparedWizard.reset(makeWizard());
-    m_preparedWizard->resize(size());
-    m_preparedWizard->ensurePolished();
-    m_preparedWizard->layout()->activate();
 }
 
 void SetupApp::showHomePage(QWidget* page) {
@@ -74,11 +59,11 @@ void SetupApp::showHomePage(QWidget* page) {
 }
 
 ScreenStack* SetupApp::makeWizard() {
-    auto* screens = new ScreenStack;
+    m_screens = new ScreenStack;
     auto* guide = new ConnectionGuideScreen;
     connect(guide, &ConnectionGuideScreen::continued, this, &SetupApp::openDeviceSelection);
-    screens->push(guide);
-    return screens;
+    m_screens->push(guide);
+    return m_screens;
 }
 
 void SetupApp::openDeviceSelection() {

@@ -35,9 +35,6 @@ private:
     // is final.
     void chooseHomePage();
     void showHomePage(QWidget* page);
-    // Builds and lays out the wizard, not yet shown, while the check runs: it reads no state,
-    // so it can be ready before the check lets it show.
-    void prepareWizard();
     ScreenStack* makeWizard();
     void openDeviceSelection();
     void openProvisioning();
@@ -47,7 +44,6 @@ private:
     QVBoxLayout* m_layout;
     QWidget* m_home = nullptr;
     ScreenStack* m_screens = nullptr;
-    std::unique_ptr<ScreenStack> m_preparedWizard;
     bool m_homeIsFinal = false;
     CellWatch m_updateCheckWatch;
 };
