@@ -5,6 +5,10 @@
 
 namespace {
 const QString outfit = QStringLiteral("Outfit");
+// The weights of the text styles: regular 400, medium 500, semi-bold 600, bold 700.
+const QStringList usedWeights = {
+    QStringLiteral("Outfit-Regular.ttf"), QStringLiteral("Outfit-Medium.ttf"),
+    QStringLiteral("Outfit-SemiBold.ttf"), QStringLiteral("Outfit-Bold.ttf")};
 bool g_outfitLoaded = false;
 }  // namespace
 
@@ -13,8 +17,7 @@ namespace AppFonts {
 void load(const QString& assetFolder) {
     if (g_outfitLoaded) return;
     const QDir fonts(assetFolder + QStringLiteral("/fonts"));
-    const QStringList files = fonts.entryList({QStringLiteral("Outfit-*.ttf")}, QDir::Files);
-    for (const QString& file : files) {
+    for (const QString& file : usedWeights) {
         const int id = QFontDatabase::addApplicationFont(fonts.filePath(file));
         if (id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(outfit)) {
             g_outfitLoaded = true;
