@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QDeadlineTimer>
-#include <QDirIterator>
 #include <QFile>
 #include <QtTest/QTest>
 #include <optional>
 
 #include "bundle_rig.h"
 #include "fake_adb.h"
-#include "strict_csv_reader.h"
+#include "record_file.h"
 #include "ui_test_support.h"
 
 // The shipped program driven as a technician drives it, with a FakeAdb first on its PATH: what
@@ -72,18 +71,8 @@ protected:
         return text.value_or(QStringLiteral("nothing"));
     }
 
-    // The provisioning record in the program's support folder under HOME, read strictly as
-    // CSV after its byte-order mark, the header first; nothing when there is none.
-    std::optional<QList<QStringList>> recordRows() const {
-        QDirIterator found(home.path(), {QStringLiteral("provisioning-record.csv")},
-                           QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        if (!found.hasNext()) return std::nullopt;
-        QFile file(found.next());
-        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-        const QByteArray bytes = file.readAll();
-        if (!bytes.startsWith("\xEF\xBB\xBF")) return std::nullopt;
-        return readStrictCsv(QString::fromUtf8(bytes.mid(3)));
-    }
+    // The provisioning record in the program's support folder under HOME.
+    std::optional<QList<QStringList>> recordRows() const { return readRecordUnder(home.path()); }
 
     static inline const QColor brand{0x3D8A5A};
     static inline const QColor surface{0xFFFFFF};

@@ -4,12 +4,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QtTest/QTest>
 
-#include "strict_csv_reader.h"
+#include "record_file.h"
 
 ProvisionProgram::ProvisionProgram(QString program)
     : environment(QProcessEnvironment::systemEnvironment()), m_program(std::move(program)) {
@@ -93,12 +92,5 @@ QList<QJsonObject> ProvisionProgram::jsonLines() const {
 }
 
 std::optional<QList<QStringList>> ProvisionProgram::recordRows() const {
-    QDirIterator found(m_home.path(), {QStringLiteral("provisioning-record.csv")},
-                       QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    if (!found.hasNext()) return std::nullopt;
-    QFile file(found.next());
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (!bytes.startsWith("\xEF\xBB\xBF")) return std::nullopt;
-    return readStrictCsv(QString::fromUtf8(bytes.mid(3)));
+    return readRecordUnder(m_home.path());
 }

@@ -47,18 +47,10 @@ QString statusOf(Look look, AutoProvisionStep step) {
     if (look == Look::provisioned) return QStringLiteral("Provisioned");
     if (look == Look::failed) return QStringLiteral("Failed");
     if (look == Look::running) {
-        switch (step) {
-            case AutoProvisionStep::extractingApk:
-                return QStringLiteral("Extracting APK...");
-            case AutoProvisionStep::installingApk:
-                return QStringLiteral("Installing APK on device...");
-            case AutoProvisionStep::settingDeviceOwner:
-                return QStringLiteral("Setting device owner...");
-            case AutoProvisionStep::rebooting:
-                return QStringLiteral("Rebooting device...");
-            default:
-                break;
-        }
+        // A row names the first step more briefly than the provisioning screen does.
+        if (step == AutoProvisionStep::extractingApk) return QStringLiteral("Extracting APK...");
+        const QString line = stepStatusLine(step);
+        if (!line.isEmpty()) return line;
     }
     return QStringLiteral("Waiting...");
 }
