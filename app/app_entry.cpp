@@ -1,6 +1,7 @@
 // The application module's entry, called by the engine once the UI toolkit runs: puts the
 // platform services in place, then the root SetupApp inside AppState.
 #include <QCoreApplication>
+#include <QString>
 #include <cstdio>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "state/app_state.h"
 #include "ui/frame/desktop_url_opener.h"
 #include "ui/frame/setup_app.h"
+#include "update/helper_fetch.h"
 #include "zentrova_module.h"
 
 namespace {
@@ -32,6 +34,14 @@ void installDiagnosticLog() {
     }
 }
 
+// The update check's request runs in the fetch helper beside the program, so that the network
+// and TLS stacks never load into the window's process at start.
+AppState::UpdateCheck updateCheck() {
+    const QString helper =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/zentrova_update_fetch");
+    return AppState::builtInUpdateCheck(systemPlatform(), helperFetch(helper));
+}
+
 }  // namespace
 
 extern "C" Q_DECL_EXPORT void* zentrova_module_main(const ZentrovaModuleContext* context) {
@@ -42,6 +52,6 @@ extern "C" Q_DECL_EXPORT void* zentrova_module_main(const ZentrovaModuleContext*
     const QString assets = QString::fromUtf8(context->assets_path);
     auto state = std::make_unique<AppState>(systemPlatform(), assets,
                                             AppState::builtInPlatformToolsLocation(),
-                                            AppState::builtInUpdateCheck(systemPlatform()));
+                                            updateCheck());
     return new SetupApp(std::move(state), assets);
 }

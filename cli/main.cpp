@@ -17,6 +17,7 @@
 #include "core/program_version.h"
 #include "core/system_platform.h"
 #include "state/app_state.h"
+#include "update/network_fetch.h"
 #include "update/update_checker.h"
 
 using namespace Qt::StringLiterals;
@@ -38,7 +39,7 @@ std::variant<AppState::UpdateCheck, UsageError> updateCheckFor(const CommandLine
         // Set as a whole: adding to the default would stop the system's being looked up.
         tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + authority);
     }
-    auto checker = std::make_shared<UpdateChecker>(platform, *options.updateHost, tls);
+    auto checker = std::make_shared<UpdateChecker>(platform, *options.updateHost, networkFetch(tls));
     return [checker] { return checker->checkForUpdate(); };
 }
 

@@ -6,7 +6,6 @@
 #include "adb/adb_errors.h"
 #include "core/app_error.h"
 #include "core/child_process.h"
-#include "core/condition_wait.h"
 #include "core/diagnostic_log.h"
 
 using namespace Qt::StringLiterals;
@@ -20,14 +19,6 @@ QString decodeStrictUtf8(const QByteArray& bytes, const QString& streamName) {
         throw AppError(u"ADB "_s + streamName + u" is not valid UTF-8"_s);
     }
     return text;
-}
-
-// Waits until the child has ended or failed to start. The child's exit is what counts, not
-// the end of its pipes: `adb devices` may leave a server behind that inherited them.
-QCoro::Task<bool> waitUntilNotRunning(QProcess* process, QDeadlineTimer deadline) {
-    return waitForCondition(
-        process, &QProcess::stateChanged,
-        [process] { return process->state() == QProcess::NotRunning; }, deadline);
 }
 
 }  // namespace

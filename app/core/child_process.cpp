@@ -1,5 +1,7 @@
 #include "core/child_process.h"
 
+#include "core/condition_wait.h"
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
@@ -35,4 +37,10 @@ void abandonChildProcess(std::unique_ptr<QProcess> process) {
     QObject::connect(orphan, &QProcess::errorOccurred, orphan, [orphan](QProcess::ProcessError e) {
         if (e == QProcess::Crashed || e == QProcess::FailedToStart) orphan->deleteLater();
     });
+}
+
+QCoro::Task<bool> waitUntilNotRunning(QProcess* process, QDeadlineTimer deadline) {
+    return waitForCondition(
+        process, &QProcess::stateChanged,
+        [process] { return process->state() == QProcess::NotRunning; }, deadline);
 }

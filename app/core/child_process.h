@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -13,3 +15,8 @@ std::unique_ptr<QProcess> makeChildProcess(const QString& program, const QString
 // Gives up on a child without stopping it: the process object lives on until the child ends
 // and is then deleted, so the child is reaped and nothing waits for it.
 void abandonChildProcess(std::unique_ptr<QProcess> process);
+
+// Waits until the child has ended or failed to start, or the deadline has passed; true when it
+// is no longer running. The child's exit is what counts, not the end of its pipes: a child may
+// leave a process behind that inherited them.
+QCoro::Task<bool> waitUntilNotRunning(QProcess* process, QDeadlineTimer deadline);

@@ -42,8 +42,9 @@ QUrl AppState::builtInPlatformToolsLocation() {
     return QUrl(QStringLiteral(ZENTROVA_PLATFORM_TOOLS_URL));
 }
 
-AppState::UpdateCheck AppState::builtInUpdateCheck(Platform& platform) {
-    auto checker = std::make_shared<UpdateChecker>(platform, UpdateChecker::builtInOrigin());
+AppState::UpdateCheck AppState::builtInUpdateCheck(Platform& platform, DocumentFetch fetch) {
+    auto checker = std::make_shared<UpdateChecker>(platform, UpdateChecker::builtInOrigin(),
+                                                   std::move(fetch));
     return [checker] { return checker->checkForUpdate(); };
 }
 

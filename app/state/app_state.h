@@ -20,6 +20,7 @@
 #include "provisioning/batch_device.h"
 #include "provisioning/provisioning_batch.h"
 #include "provisioning/provisioning_record.h"
+#include "update/network_fetch.h"
 #include "update/update_info.h"
 
 // The application's state container: the only place where screens and services meet. Screens
@@ -39,8 +40,9 @@ public:
 
     // The download location the build was configured with.
     static QUrl builtInPlatformToolsLocation();
-    // The check of the update endpoint the build was configured with, on `platform`.
-    static UpdateCheck builtInUpdateCheck(Platform& platform);
+    // The check of the update endpoint the build was configured with, on `platform`, making its
+    // request through `fetch`.
+    static UpdateCheck builtInUpdateCheck(Platform& platform, DocumentFetch fetch = networkFetch());
 
     // The update-required screen's action: opens the release's download link in the system's
     // browser when the link is on the built-in update host.

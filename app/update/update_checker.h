@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QSslConfiguration>
 #include <QUrl>
 #include <chrono>
 #include <optional>
 
+#include "update/document_fetch.h"
 #include "update/update_info.h"
 
 class Platform;
@@ -18,10 +18,8 @@ public:
     // The whole request, answer body included, must be done within this time.
     static constexpr std::chrono::milliseconds timeLimit{5000};
 
-    // `origin` is https://host[:port] of the update endpoint; `tls` lets tests trust their own
-    // certificate authority (verification always stays on).
-    UpdateChecker(Platform& platform, QUrl origin,
-                  std::optional<QSslConfiguration> tls = std::nullopt);
+    // `origin` is https://host[:port] of the update endpoint; `fetch` makes the one request.
+    UpdateChecker(Platform& platform, QUrl origin, DocumentFetch fetch);
 
     // The origin the build was configured with.
     static QUrl builtInOrigin();
@@ -34,14 +32,10 @@ private:
     // The host download links must be on.
     QString updateHost() const { return m_origin.host(); }
 
-    struct Answer {
-        QByteArray body;
-        QByteArray contentType;
-    };
     // The body of a 200 answer, or nothing.
-    QCoro::Task<std::optional<Answer>> fetchDocument() const;
+    QCoro::Task<std::optional<FetchedDocument>> fetchDocument() const;
 
     Platform& m_platform;
     QUrl m_origin;
-    std::optional<QSslConfiguration> m_tls;
+    DocumentFetch m_fetch;
 };

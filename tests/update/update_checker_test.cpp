@@ -1,5 +1,7 @@
 #include "update/update_checker.h"
 
+#include "update/network_fetch.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -72,7 +74,7 @@ protected:
     }
 
     std::optional<UpdateInfo> check(QSslConfiguration tls, QUrl at) {
-        UpdateChecker checker(platform, std::move(at), std::move(tls));
+        UpdateChecker checker(platform, std::move(at), networkFetch(std::move(tls)));
         return waitForTask(checker.checkForUpdate());
     }
     std::optional<UpdateInfo> check() { return check(trusting, origin()); }

@@ -15,6 +15,9 @@
 
 SetupApp::SetupApp(std::unique_ptr<AppState> state, const QString& assetFolder, QWidget* parent)
     : QWidget(parent), m_state(std::move(state)) {
+    // The first watch starts the check: its request runs while the fonts load and the page is
+    // built.
+    m_updateCheckWatch = m_state->updateCheckCell.watch();
     Theme::apply(assetFolder);
     setWindowTitle(QStringLiteral("ZENTROVA MDM"));
     const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -24,8 +27,7 @@ SetupApp::SetupApp(std::unique_ptr<AppState> state, const QString& assetFolder, 
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     connect(&m_state->updateCheckCell, &Cell::changed, this, &SetupApp::chooseHomePage);
-    // The first watch starts the check; a check that answers at once picks the page here.
-    m_updateCheckWatch = m_state->updateCheckCell.watch();
+    // A check that has already answered picks the page here.
     chooseHomePage();
 }
 

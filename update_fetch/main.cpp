@@ -1,0 +1,27 @@
+// zentrova_update_fetch: the update check's one request, in a process of its own so that the
+// window's process never loads the network and TLS stacks at start. Given an https location,
+// it writes the answer's Content-Type, a line feed and the body to standard output and ends
+// with status 0 for a 200 answer; anything else ends with status 1 and writes nothing.
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QUrl>
+#include <cstdio>
+
+#include "update/network_fetch.h"
+#include "update/update_checker.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 2) return 1;
+    const QUrl location(arguments.at(1), QUrl::StrictMode);
+    if (!location.isValid() || location.scheme() != QStringLiteral("https")) return 1;
+
+    const std::optional<FetchedDocument> answer =
+        QCoro::waitFor(networkFetch()(location, UpdateChecker::timeLimit));
+    if (!answer) return 1;
+    const QByteArray output = answer->contentType + '\n' + answer->body;
+    const bool written = std::fwrite(output.constData(), 1, size_t(output.size()), stdout) ==
+                         size_t(output.size());
+    return written && std::fflush(stdout) == 0 ? 0 : 1;
+}
