@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <functional>
 
 #include "core/condition_wait.h"
 #include "x11_display.h"
@@ -106,6 +108,20 @@ protected:
                        QStandardPaths::findExecutable(QStringLiteral("mount")), emptyFolder.path(),
                        certificateFolder, bundle + QStringLiteral("/zentrova_connect")});
         ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
+    }
+
+    // Looks at `window` until `seen` holds for what it shows, while the program runs; the last
+    // look either way.
+    QImage lookUntil(const X11Observer::Window& window,
+                     const std::function<bool(const QImage&)>& seen,
+                     std::chrono::milliseconds limit = 20s) {
+        const QDeadlineTimer deadline(limit);
+        QImage image = observer->capture(window);
+        while (!seen(image) && !deadline.hasExpired() && program.state() == QProcess::Running) {
+            QTest::qWait(20);
+            image = observer->capture(window);
+        }
+        return image;
     }
 
     std::optional<X11Observer::Window> waitForWindow() {

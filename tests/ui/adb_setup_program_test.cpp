@@ -50,16 +50,8 @@ protected:
 
     QImage screen() { return observer->capture(*window); }
 
-    // Looks at the window until `seen` holds for what it shows; the last look either way.
-    QImage lookUntil(const std::function<bool(const QImage&)>& seen,
-                     std::chrono::milliseconds limit = 20s) {
-        const QDeadlineTimer deadline(limit);
-        QImage image = screen();
-        while (!seen(image) && !deadline.hasExpired() && program.state() == QProcess::Running) {
-            QTest::qWait(20);
-            image = screen();
-        }
-        return image;
+    QImage lookUntil(const std::function<bool(const QImage&)>& seen) {
+        return BundleRig::lookUntil(*window, seen);
     }
 
     // Starts the program without ADB, leaves the guide and waits for the ADB missing panel.

@@ -47,18 +47,6 @@ protected:
             "exit 0\n");
     }
 
-    // Looks at the window until `seen` holds for what it shows; the last look either way.
-    QImage lookUntil(const X11Observer::Window& window,
-                     const std::function<bool(const QImage&)>& seen) {
-        const QDeadlineTimer deadline(15000);
-        QImage image = observer->capture(window);
-        while (!seen(image) && !deadline.hasExpired()) {
-            QTest::qWait(100);
-            image = observer->capture(window);
-        }
-        return image;
-    }
-
     // The Next button is the filled button at the bottom right: brand when enabled.
     static bool nextEnabled(const QImage& image) {
         return findRun(image, brand, 60,

@@ -1,0 +1,154 @@
+// The update check's request through a child process: the parent side against stand-in helpers
+// (small scripts), and the shipped helper itself against bad locations and an untrusted server.
+#include "update/helper_fetch.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+
+#include "https_test_server.h"
+#include "wait_for.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QUrl location(QStringLiteral("https://updates.example/api/version.json"));
+
+class HelperFetchTest : public ::testing::Test {
+protected:
+    // A stand-in helper running `body` as a shell script.
+    QString helper(const QByteArray& body) {
+        const QString path = folder.filePath(QStringLiteral("helper"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("#!/bin/sh\n" + body);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
+    std::optional<FetchedDocument> fetch(const QString& program,
+                                         std::chrono::milliseconds limit = 5000ms) {
+        return waitForTask(helperFetch(program)(location, limit));
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(HelperFetchTest, ReadsTheContentTypeLineAndTheBodyAfterIt) {
+    const auto answer =
+        fetch(helper("printf 'application/json; charset=utf-8\\n{\"a\":\"%s\"}\\nmore' \"$1\""));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->contentType, "application/json; charset=utf-8");
+    // The location arrives as the one argument; the body keeps its own line feeds.
+    EXPECT_EQ(answer->body, "{\"a\":\"" + location.toEncoded() + "\"}\nmore");
+}
+
+TEST_F(HelperFetchTest, AnEmptyContentTypeAndAnEmptyBodyAreAnAnswer) {
+    const auto answer = fetch(helper("printf '\\n'"));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->contentType, "");
+    EXPECT_EQ(answer->body, "");
+}
+
+struct FailureCase {
+    const char* name;
+    QByteArray script;
+};
+
+class HelperFailure : public HelperFetchTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(HelperFailure, YieldsNothing) { EXPECT_EQ(fetch(helper(GetParam().script)), std::nullopt); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Helpers, HelperFailure,
+    ::testing::Values(
+        FailureCase{"statusOneAfterWriting", "printf 'application/json\\n{}'\nexit 1"},
+        FailureCase{"noLineFeed", "printf 'application/json'"},
+        FailureCase{"killedBySignal", "printf 'application/json\\n{}'\nkill -9 $$"},
+        FailureCase{"noOutput", "exit 0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HelperFetchTest, AMissingHelperYieldsNothing) {
+    EXPECT_EQ(fetch(folder.filePath(QStringLiteral("absent"))), std::nullopt);
+}
+
+// A helper still running at the limit is stopped: nothing is left behind to answer later.
+TEST_F(HelperFetchTest, AHelperStillRunningAtTheLimitIsStoppedAndYieldsNothing) {
+    const QString pidFile = folder.filePath(QStringLiteral("pid"));
+    const QString program =
+        helper("echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 30\n");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(fetch(program, 700ms), std::nullopt);
+    EXPECT_GE(clock.elapsed(), 700);
+    EXPECT_LT(clock.elapsed(), 5000);
+
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const pid_t pid = file.readAll().trimmed().toInt();
+    ASSERT_GT(pid, 0);
+    const QDeadlineTimer gone(5s);
+    // Reaped once the event loop hears of its end.
+    while (::kill(pid, 0) == 0 && !gone.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_NE(::kill(pid, 0), 0) << "the helper still runs";
+}
+
+// The shipped helper: status 1 and no output for anything but a 200 answer over verified TLS.
+class ShippedHelper : public ::testing::Test {
+protected:
+    struct Run {
+        int status;
+        QByteArray output;
+    };
+    static Run run(const QStringList& arguments) {
+        QProcess process;
+        process.start(QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_update_fetch"), arguments);
+        EXPECT_TRUE(process.waitForFinished(15000));
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                process.readAllStandardOutput()};
+    }
+};
+
+TEST_F(ShippedHelper, RefusesAnythingButOneHttpsLocation) {
+    const QList<QStringList> refused = {
+        {},
+        {QStringLiteral("http://127.0.0.1:1/api/version.json")},
+        {QStringLiteral("file:///etc/passwd")},
+        {QStringLiteral("not a url")},
+        {QStringLiteral("https://127.0.0.1:1/a"), QStringLiteral("https://127.0.0.1:1/b")},
+    };
+    for (const QStringList& arguments : refused) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const Run result = run(arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.output, "");
+    }
+}
+
+TEST_F(ShippedHelper, DoesNotTrustACertificateFromAnUnknownAuthority) {
+    if (!TestCertificates::shared().isValid()) GTEST_SKIP() << "the openssl command is needed";
+    HttpsTestServer server(TestCertificates::shared().server, TestCertificates::shared().serverKey);
+    server.response.body = R"({"version":"99.0.0"})";
+    // The server runs on this thread: the helper is awaited without blocking it.
+    QProcess process;
+    process.start(QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_update_fetch"),
+                  {QStringLiteral("https://localhost:%1/api/version.json").arg(server.serverPort())});
+    const QDeadlineTimer deadline(15s);
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.readAllStandardOutput(), "");
+}
+
+}  // namespace
