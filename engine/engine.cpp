@@ -10,9 +10,8 @@
 namespace {
 
 QWidget* loadModuleContent(ZentrovaEngine& engine) {
-    QLibrary module(engine.resolve(engine.modulePath));
-    // The module stays loaded for the rest of the process: its widgets and code live on.
-    if (!module.load()) {
+    QLibrary& module = engine.loadedModule();
+    if (!module.isLoaded()) {
         reportFailure(QStringLiteral("cannot load the application module: ") +
                       module.errorString());
         return nullptr;

@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <iterator>
 #include <QEvent>
 #include <QString>
 #include <QTimer>
@@ -11,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +26,24 @@ inline void reportFailure(const QString& text) {
 }
 
 #if defined(_WIN32)
+#include <windows.h>
+#endif
+
+// The folder of the running program file, known before the toolkit starts; empty where the
+// system does not tell.
+inline QString programFolder() {
+#if defined(_WIN32)
+    wchar_t path[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, path, DWORD(std::size(path)));
+    if (length == 0 || length == std::size(path)) return {};
+    return QFileInfo(QString::fromWCharArray(path, int(length))).absolutePath();
+#else
+    const QFileInfo program(QStringLiteral("/proc/self/exe"));
+    return program.exists() ? QFileInfo(program.symLinkTarget()).absolutePath() : QString();
+#endif
+}
+
+#if defined(_WIN32)
 struct ZentrovaPluginRegistrar {
     std::string pluginName;
 };
@@ -30,18 +52,41 @@ struct ZentrovaPluginRegistrar {
 struct ZentrovaEngine {
     explicit ZentrovaEngine(const ZentrovaEngineProperties& properties)
         : assetsPath(properties.assets_path ? properties.assets_path : ""),
-          modulePath(properties.module_path ? properties.module_path : "") {
+          modulePath(properties.module_path ? properties.module_path : ""),
+          folder(programFolder()) {
         for (int i = 0; i < properties.entrypoint_argc; ++i) {
             const char* argument = properties.entrypoint_argv[i];
             entryArguments.emplace_back(argument ? argument : "");
         }
+        // The module and the libraries it needs load on a second thread while the toolkit
+        // starts on this one: both take tens of milliseconds, and the first frame waits for both.
+        if (!folder.isEmpty()) {
+            module.setFileName(resolve(modulePath));
+            moduleLoading = std::thread([this] { module.load(); });
+        }
         application = std::make_unique<QApplication>(qtArgc, qtArgv);
+    }
+
+    ~ZentrovaEngine() {
+        if (moduleLoading.joinable()) moduleLoading.join();
     }
 
     // Relative paths name places beside the program file, whatever the current directory.
     QString resolve(const std::string& path) const {
-        return QDir(QCoreApplication::applicationDirPath())
-            .absoluteFilePath(QDir::fromNativeSeparators(QString::fromStdString(path)));
+        const QString base = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+        return QDir(base).absoluteFilePath(QDir::fromNativeSeparators(QString::fromStdString(path)));
+    }
+
+    // The module, loaded: waits for the load started with the engine, or loads it now. It stays
+    // loaded for the rest of the process: its widgets and code live on.
+    QLibrary& loadedModule() {
+        if (moduleLoading.joinable()) {
+            moduleLoading.join();
+        } else {
+            module.setFileName(resolve(modulePath));
+            module.load();
+        }
+        return module;
     }
 
     void frameProduced() {
@@ -53,6 +98,9 @@ struct ZentrovaEngine {
 
     std::string assetsPath;
     std::string modulePath;
+    QString folder;
+    QLibrary module;
+    std::thread moduleLoading;
     std::vector<std::string> entryArguments;
     ZentrovaFrameCallback nextFrame = nullptr;
     void* nextFrameData = nullptr;
