@@ -4,11 +4,26 @@
 // with status 0 for a 200 answer; anything else ends with status 1 and writes nothing.
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QHostInfo>
+#include <QNetworkProxyFactory>
 #include <QUrl>
 #include <cstdio>
 
 #include "update/network_fetch.h"
 #include "update/update_checker.h"
+
+namespace {
+
+// False when the location's host is reached directly and its name does not resolve: offline,
+// the check then ends before the TLS stack loads. Through a proxy the proxy resolves the name.
+bool mayBeReachable(const QUrl& location) {
+    const QList<QNetworkProxy> proxies =
+        QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(location));
+    if (!proxies.isEmpty() && proxies.first().type() != QNetworkProxy::NoProxy) return true;
+    return QHostInfo::fromName(location.host()).error() == QHostInfo::NoError;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
@@ -16,6 +31,7 @@ int main(int argc, char** argv) {
     if (arguments.size() != 2) return 1;
     const QUrl location(arguments.at(1), QUrl::StrictMode);
     if (!location.isValid() || location.scheme() != QStringLiteral("https")) return 1;
+    if (!mayBeReachable(location)) return 1;
 
     const std::optional<FetchedDocument> answer =
         QCoro::waitFor(networkFetch()(location, UpdateChecker::timeLimit));

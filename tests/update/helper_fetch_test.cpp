@@ -108,13 +108,21 @@ protected:
     struct Run {
         int status;
         QByteArray output;
+        QByteArray errors;
     };
-    static Run run(const QStringList& arguments) {
+    // `extra` adds variables to an environment without proxies.
+    static Run run(const QStringList& arguments, const QProcessEnvironment& extra = {}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        environment.insert(extra);
         QProcess process;
+        process.setProcessEnvironment(environment);
         process.start(QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_update_fetch"), arguments);
         EXPECT_TRUE(process.waitForFinished(15000));
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                process.readAllStandardOutput()};
+                process.readAllStandardOutput(), process.readAllStandardError()};
     }
 };
 
@@ -132,6 +140,21 @@ TEST_F(ShippedHelper, RefusesAnythingButOneHttpsLocation) {
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.output, "");
     }
+}
+
+// Offline the check ends at the name lookup: the loader's log shows Qt's TLS backend never
+// loaded. A host that resolves goes on to the request, which does load it.
+TEST_F(ShippedHelper, AnUnresolvableNameEndsTheCheckBeforeTheTlsStackLoads) {
+    QProcessEnvironment loaderLog;
+    loaderLog.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const Run offline = run({QStringLiteral("https://updates.invalid/api/version.json")}, loaderLog);
+    EXPECT_EQ(offline.status, 1);
+    EXPECT_EQ(offline.output, "");
+    EXPECT_FALSE(offline.errors.contains("opensslbackend"));
+
+    const Run refused = run({QStringLiteral("https://localhost:1/api/version.json")}, loaderLog);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.errors.contains("opensslbackend")) << "the loader's log is not seen";
 }
 
 TEST_F(ShippedHelper, DoesNotTrustACertificateFromAnUnknownAuthority) {
