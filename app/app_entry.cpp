@@ -1,6 +1,7 @@
 // The application module's entry, called by the engine once the UI toolkit runs: puts the
 // platform services in place, then the root SetupApp inside AppState.
 #include <QCoreApplication>
+#include <QDir>
 #include <QString>
 #include <cstdio>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "core/diagnostic_log.h"
 #include "core/system_platform.h"
 #include "state/app_state.h"
+#include "state/transfer_module.h"
 #include "ui/frame/desktop_url_opener.h"
 #include "ui/frame/setup_app.h"
 #include "update/helper_fetch.h"
@@ -50,8 +52,10 @@ extern "C" Q_DECL_EXPORT void* zentrova_module_main(const ZentrovaModuleContext*
     QCoreApplication::setApplicationName(QStringLiteral("ZENTROVA MDM"));
     installDiagnosticLog();
     const QString assets = QString::fromUtf8(context->assets_path);
+    // The transfer module lies beside this module, above the asset folder.
+    const QString transfers = QDir::cleanPath(assets + QStringLiteral("/../transfer.so"));
     auto state = std::make_unique<AppState>(systemPlatform(), assets,
                                             AppState::builtInPlatformToolsLocation(),
-                                            updateCheck());
+                                            updateCheck(), moduleTransferKit(transfers));
     return new SetupApp(std::move(state), assets);
 }

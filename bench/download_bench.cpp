@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "adb/platform_tools_downloader.h"
+#include "adb/https_platform_tools_downloader.h"
 #include "fake_platform.h"
 #include "https_test_server.h"
 #include "zip_builder.h"
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir support;
         platform.support = support.path();
-        PlatformToolsDownloader downloader(platform, base, tls);
+        HttpsPlatformToolsDownloader downloader(platform, base, tls);
         const qint64 idle = statusKilobytes("VmRSS");
         resetPeak();
         QElapsedTimer timer;

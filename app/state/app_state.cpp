@@ -1,24 +1,23 @@
 #include "state/app_state.h"
 
-#include "adb/platform_tools_downloader.h"
 #include "core/diagnostic_log.h"
 #include "state/services.h"
 #include "update/download_link.h"
 #include "update/update_checker.h"
 
 AppState::AppState(Platform& platform, QString assetFolder, QUrl platformToolsLocation,
-                   UpdateCheck updateCheck, std::optional<QSslConfiguration> tls, QObject* parent)
+                   UpdateCheck updateCheck, TransferKit transfers, QObject* parent)
     : QObject(parent),
       m_platform(platform),
       m_assets(std::move(assetFolder)),
       m_platformToolsLocation(std::move(platformToolsLocation)),
-      m_tls(std::move(tls)),
+      m_transfers(std::move(transfers)),
       m_record(std::make_shared<ProvisioningRecord>(platform)),
-      servicesCell([this] { return buildServices(m_platform, m_chosenAdb); }, disposeServices),
+      servicesCell([this] { return buildServices(m_platform, m_transfers.readZipEntry, m_chosenAdb); },
+                   disposeServices),
       adbBinaryManagerCell([this] {
           auto manager = std::make_unique<AdbBinaryManager>(
-              m_platform, std::make_unique<PlatformToolsDownloader>(
-                              m_platform, m_platformToolsLocation, m_tls));
+              m_platform, m_transfers.makeDownloader(m_platform, m_platformToolsLocation));
           if (m_chosenAdb) manager->rememberPath(*m_chosenAdb);
           return manager;
       }),

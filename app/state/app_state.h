@@ -3,7 +3,6 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -20,6 +19,7 @@
 #include "provisioning/batch_device.h"
 #include "provisioning/provisioning_batch.h"
 #include "provisioning/provisioning_record.h"
+#include "state/transfer_kit.h"
 #include "update/network_fetch.h"
 #include "update/update_info.h"
 
@@ -33,9 +33,9 @@ public:
     using UpdateCheck = std::function<QCoro::Task<std::optional<UpdateInfo>>()>;
 
     // `platformToolsLocation` is the HTTPS location the platform-tools archives are
-    // downloaded from; `tls` is the TLS setup of that download (tests trust their own CA).
+    // downloaded from; `transfers` makes the download and reads the APK.
     AppState(Platform& platform, QString assetFolder, QUrl platformToolsLocation,
-             UpdateCheck updateCheck, std::optional<QSslConfiguration> tls = std::nullopt,
+             UpdateCheck updateCheck, TransferKit transfers = directTransferKit(),
              QObject* parent = nullptr);
 
     // The download location the build was configured with.
@@ -67,7 +67,7 @@ private:
     Platform& m_platform;
     AssetBundle m_assets;
     QUrl m_platformToolsLocation;
-    std::optional<QSslConfiguration> m_tls;
+    TransferKit m_transfers;
     // Every controller appends here, one row at a time.
     std::shared_ptr<ProvisioningRecord> m_record;
     std::optional<QString> m_chosenAdb;

@@ -6,12 +6,13 @@
 #include "provisioning/adb_service.h"
 #include "provisioning/apk_inspector.h"
 
-std::unique_ptr<AdbService> buildServices(Platform& platform, std::optional<QString> chosenAdb) {
+std::unique_ptr<AdbService> buildServices(Platform& platform, ZipEntryReader readZipEntry,
+                                          std::optional<QString> chosenAdb) {
     auto binaryManager = std::make_unique<AdbBinaryManager>(platform);
     if (chosenAdb) binaryManager->rememberPath(*chosenAdb);
     auto desktopClient = std::make_unique<DesktopAdbClient>(std::move(binaryManager));
     auto forwardingClient = std::make_unique<ForwardingAdbClient>(std::move(desktopClient));
-    return std::make_unique<AdbService>(std::move(forwardingClient), ApkInspector());
+    return std::make_unique<AdbService>(std::move(forwardingClient), ApkInspector(std::move(readZipEntry)));
 }
 
 void disposeServices(AdbService& service) {

@@ -1,4 +1,4 @@
-#include "adb/platform_tools_downloader.h"
+#include "adb/https_platform_tools_downloader.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ public:
     }
 
     std::optional<QString> download(QSslConfiguration tls) {
-        PlatformToolsDownloader downloader(platform, server.baseLocation(), std::move(tls));
+        HttpsPlatformToolsDownloader downloader(platform, server.baseLocation(), std::move(tls));
         return QCoro::waitFor(downloader.downloadAndExtract([this](qint64 received, qint64 total) {
             progress.append({received, total});
         }));
@@ -225,7 +225,7 @@ TEST_F(DownloadTest, UntrustedServerGetsNoRequestAndNothingIsWritten) {
 
 TEST_F(DownloadTest, PlainHttpLocationIsRefusedWithoutARequest) {
     server.response.body = makePlatformToolsZip();
-    PlatformToolsDownloader downloader(platform, server.baseLocation("http"), trusting);
+    HttpsPlatformToolsDownloader downloader(platform, server.baseLocation("http"), trusting);
     EXPECT_FALSE(QCoro::waitFor(downloader.downloadAndExtract([](qint64, qint64) {})));
     EXPECT_TRUE(server.requestedPaths.isEmpty());
     ASSERT_EQ(log.lines().size(), 1);
@@ -234,7 +234,7 @@ TEST_F(DownloadTest, PlainHttpLocationIsRefusedWithoutARequest) {
 
 TEST_F(DownloadTest, FailingProgressCallbackEndsTheDownload) {
     server.response.body = makePlatformToolsZip();
-    PlatformToolsDownloader downloader(platform, server.baseLocation(), trusting);
+    HttpsPlatformToolsDownloader downloader(platform, server.baseLocation(), trusting);
     const auto path = QCoro::waitFor(
         downloader.downloadAndExtract([](qint64, qint64) { throw AppError("panel gone"); }));
     EXPECT_FALSE(path);
@@ -244,7 +244,7 @@ TEST_F(DownloadTest, FailingProgressCallbackEndsTheDownload) {
 
 TEST_F(DownloadTest, MissingSupportFolderIsRaisedToTheCaller) {
     platform.support.reset();
-    PlatformToolsDownloader downloader(platform, server.baseLocation(), trusting);
+    HttpsPlatformToolsDownloader downloader(platform, server.baseLocation(), trusting);
     try {
         waitForTask(downloader.downloadAndExtract([](qint64, qint64) {}));
         ADD_FAILURE() << "no error raised";
@@ -437,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(Download, ArchiveDamagedEntry,
 class ManagerDownload : public DownloadTest {
 protected:
     AdbBinaryManager makeManager() {
-        return AdbBinaryManager(platform, std::make_unique<PlatformToolsDownloader>(
+        return AdbBinaryManager(platform, std::make_unique<HttpsPlatformToolsDownloader>(
                                               platform, server.baseLocation(), trusting));
     }
 };

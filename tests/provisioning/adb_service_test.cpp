@@ -25,7 +25,7 @@ protected:
     AdbServiceTest() {
         auto client = std::make_unique<FakeAdbClient>();
         fake = client.get();
-        service = std::make_unique<AdbService>(std::move(client), ApkInspector());
+        service = std::make_unique<AdbService>(std::move(client), ApkInspector(readZipEntry));
         agentApk = apks.writeAgent(QStringLiteral("agent.apk"), QStringLiteral("com.morvell.emm"));
         fake->shell = [](const QString&, const QString& command) {
             if (command.startsWith(QLatin1String("pm path"))) {

@@ -18,7 +18,7 @@ class ApkValidation : public testing::Test {
 protected:
     ApkCheckResult validate(const QString& path) { return waitForTask(service.validateApk(path)); }
 
-    AdbService service{std::make_unique<FakeAdbClient>(), ApkInspector()};
+    AdbService service{std::make_unique<FakeAdbClient>(), ApkInspector(readZipEntry)};
     TestApkFolder folder;
 };
 
@@ -57,7 +57,7 @@ class RejectedFile : public testing::TestWithParam<FileCase> {};
 
 TEST_P(RejectedFile, ReportsWhy) {
     TestApkFolder folder;
-    AdbService service(std::make_unique<FakeAdbClient>(), ApkInspector());
+    AdbService service(std::make_unique<FakeAdbClient>(), ApkInspector(readZipEntry));
     const ApkCheckResult result = waitForTask(service.validateApk(GetParam().make(folder)));
     EXPECT_FALSE(result.valid);
     EXPECT_EQ(result.packageName, std::nullopt);
@@ -145,7 +145,7 @@ class FixtureApk : public testing::TestWithParam<FixtureCase> {};
 TEST_P(FixtureApk, ReadsDeclaredPackage) {
     const QString path = fixtures + u'/' + QString::fromUtf8(GetParam().file);
     if (!QFile::exists(path)) GTEST_SKIP() << "fixture missing: " << path.toStdString();
-    EXPECT_EQ(waitForTask(ApkInspector().readPackageName(path)), GetParam().packageName);
+    EXPECT_EQ(waitForTask(ApkInspector(readZipEntry).readPackageName(path)), GetParam().packageName);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,7 +193,7 @@ TEST(FixtureApkPath, ReadsFromNonAsciiPath) {
     const QString unicodePath =
         folder.path(QStringLiteral("bad-unicode-πÇÇ现代通用字-български-عربي1.apk"));
     ASSERT_TRUE(QFile::copy(source, unicodePath));
-    AdbService service(std::make_unique<FakeAdbClient>(), ApkInspector());
+    AdbService service(std::make_unique<FakeAdbClient>(), ApkInspector(readZipEntry));
     const ApkCheckResult result = waitForTask(service.validateApk(unicodePath));
     EXPECT_FALSE(result.valid);
     EXPECT_EQ(result.packageName, QStringLiteral("info.guardianproject.urzip"));

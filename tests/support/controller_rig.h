@@ -29,7 +29,7 @@ inline std::unique_ptr<AdbClient> desktopClientRunning(const QString& adbPath,
 class ControllerRig {
 public:
     explicit ControllerRig(std::unique_ptr<AdbClient> client)
-        : service(std::move(client), ApkInspector()),
+        : service(std::move(client), ApkInspector(readZipEntry)),
           assets(assetDir.path()),
           controller(service, platform, assets) {
         QDir(assetDir.path()).mkpath(QStringLiteral("apk"));

@@ -14,7 +14,7 @@ std::unique_ptr<AppState> makeTestAppState(Platform& platform, QUrl location,
         co_return std::nullopt;
     };
     return std::make_unique<AppState>(platform, assets, std::move(location), noRelease,
-                                      std::move(tls));
+                                      directTransferKit(std::move(tls)));
 }
 
 std::unique_ptr<SetupApp> showSetupApp(std::unique_ptr<AppState> state, const QString& assets) {

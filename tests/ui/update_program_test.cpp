@@ -65,17 +65,19 @@ protected:
     std::optional<X11Observer::Window> window;
 };
 
-TEST_F(UpdateProgram, ANewerReleaseShowsTheUpdateScreenWithoutTlsInTheWindowsProcess) {
+TEST_F(UpdateProgram, ANewerReleaseShowsTheUpdateScreenWithoutTheNetworkInTheWindowsProcess) {
     startAnnouncing("99.0.0");
     if (HasFatalFailure()) return;
     EXPECT_TRUE(updateScreenShown(lookUntil(*window, updateScreenShown)));
     EXPECT_EQ(server.requestedPaths, QStringList{QStringLiteral("/api/version.json")});
     EXPECT_EQ(proxy.requestedAuthorities, QStringList{authority});
-    // The request ran in the fetch helper: the window's process never loaded the TLS stack.
+    // The request ran in the fetch helper, and nothing downloaded or read an archive: the
+    // window's process never loaded the network, TLS or ZIP libraries.
     const QByteArray mappings = programMappings();
     ASSERT_FALSE(mappings.isEmpty());
-    EXPECT_FALSE(mappings.contains("libssl")) << "the window's process loaded libssl";
-    EXPECT_FALSE(mappings.contains("opensslbackend")) << "the window's process loaded Qt's TLS";
+    for (const char* library : {"libssl", "opensslbackend", "libQt6Network", "libzip", "transfer.so"}) {
+        EXPECT_FALSE(mappings.contains(library)) << "the window's process loaded " << library;
+    }
 }
 
 TEST_F(UpdateProgram, TheCurrentReleaseShowsTheGuide) {

@@ -1,4 +1,4 @@
-#include "adb/platform_tools_downloader.h"
+#include "adb/https_platform_tools_downloader.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QFile>
@@ -57,11 +57,12 @@ void writeChunk(QFile& file, const QByteArray& chunk) {
 
 }  // namespace
 
-PlatformToolsDownloader::PlatformToolsDownloader(Platform& platform, QUrl baseLocation,
-                                                 std::optional<QSslConfiguration> tls)
+HttpsPlatformToolsDownloader::HttpsPlatformToolsDownloader(Platform& platform,
+                                                           QUrl baseLocation,
+                                                           std::optional<QSslConfiguration> tls)
     : m_platform(platform), m_baseLocation(std::move(baseLocation)), m_tls(std::move(tls)) {}
 
-QCoro::Task<std::optional<QString>> PlatformToolsDownloader::downloadAndExtract(
+QCoro::Task<std::optional<QString>> HttpsPlatformToolsDownloader::downloadAndExtract(
     Progress onProgress) {
     const OperatingSystem os = m_platform.operatingSystem();
     const QString supportFolder = m_platform.supportFolder();
@@ -78,7 +79,7 @@ QCoro::Task<std::optional<QString>> PlatformToolsDownloader::downloadAndExtract(
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> PlatformToolsDownloader::downloadArchive(QString archivePath,
+QCoro::Task<bool> HttpsPlatformToolsDownloader::downloadArchive(QString archivePath,
                                                            Progress onProgress) {
     const QUrl url = archiveUrl();
     if (url.scheme() != u"https"_s) {
@@ -121,6 +122,6 @@ QCoro::Task<bool> PlatformToolsDownloader::downloadArchive(QString archivePath,
     co_return true;
 }
 
-QUrl PlatformToolsDownloader::archiveUrl() const {
+QUrl HttpsPlatformToolsDownloader::archiveUrl() const {
     return QUrl(m_baseLocation.toString() + u'/' + archiveName(m_platform.operatingSystem()));
 }
