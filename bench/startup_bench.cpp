@@ -3,11 +3,12 @@
 // and place, interleaved in one run on a private X server: time from start until a pixel inside
 // the button shows the brand colour on the screen (read back from the server), and resident
 // memory once idle.
-// Usage: startup_bench [runs]
+// Usage: startup_bench [runs] [zentrova_connect of another build, measured alongside]
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -83,6 +84,14 @@ double median(std::vector<double> values) {
 
 }  // namespace
 
+// The samples of one program, in run order.
+struct Samples {
+    QString program;
+    QString title;
+    std::vector<double> frames;
+    std::vector<double> memory;
+};
+
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
@@ -92,30 +101,34 @@ int main(int argc, char** argv) {
         return 1;
     }
     QTemporaryDir home;
-    const QString bundle = QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_connect");
-    const QString baseline = QStringLiteral(STARTUP_BASELINE);
+    const QString windowTitle = QStringLiteral("ZENTROVA MDM");
+    // The yardstick, the built program and, when named, another build of it (A/B of a change).
+    std::vector<Samples> programs{
+        {QStringLiteral(STARTUP_BASELINE), QStringLiteral("startup baseline"), {}, {}},
+        {QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_connect"), windowTitle, {}, {}}};
+    if (argc > 2) programs.push_back({QString::fromLocal8Bit(argv[2]), windowTitle, {}, {}});
 
-    std::vector<double> ourFrames, ourMemory, baseFrames, baseMemory;
     for (int run = 0; run < runs; ++run) {
-        const auto base =
-            measure(xvfb.display(), baseline, QStringLiteral("startup baseline"), home.path());
-        const auto ours =
-            measure(xvfb.display(), bundle, QStringLiteral("ZENTROVA MDM"), home.path());
-        if (!base || !ours) {
-            std::fprintf(stderr, "a window or its brand button did not appear\n");
-            return 1;
+        for (Samples& samples : programs) {
+            const auto sample = measure(xvfb.display(), samples.program, samples.title, home.path());
+            if (!sample) {
+                std::fprintf(stderr, "a window or its brand button did not appear: %s\n",
+                             qPrintable(samples.program));
+                return 1;
+            }
+            samples.frames.push_back(sample->brandPixelMs);
+            samples.memory.push_back(sample->residentMiB);
         }
-        baseFrames.push_back(base->brandPixelMs);
-        baseMemory.push_back(base->residentMiB);
-        ourFrames.push_back(ours->brandPixelMs);
-        ourMemory.push_back(ours->residentMiB);
     }
-    const double frame = median(ourFrames), frameBase = median(baseFrames);
-    const double memory = median(ourMemory), memoryBase = median(baseMemory);
-    std::printf("median of %d runs          zentrova_connect   minimal Qt program   ratio\n", runs);
-    std::printf("start to brand pixel (ms)  %16.1f   %18.1f   %5.2f\n", frame, frameBase,
-                frame / frameBase);
-    std::printf("resident when idle (MiB)   %16.1f   %18.1f   %5.2f\n", memory, memoryBase,
-                memory / memoryBase);
+    const double frameBase = median(programs[0].frames), memoryBase = median(programs[0].memory);
+    std::printf("median of %d runs          minimal Qt program   ms (ratio)      MiB (ratio)\n",
+                runs);
+    std::printf("%-40s %7.1f          %7.1f\n", "minimal Qt program", frameBase, memoryBase);
+    for (std::size_t i = 1; i < programs.size(); ++i) {
+        const double frame = median(programs[i].frames), memory = median(programs[i].memory);
+        std::printf("%-40s %7.1f (%4.2f)   %7.1f (%4.2f)\n",
+                    qPrintable(QFileInfo(programs[i].program).absolutePath().right(40)), frame,
+                    frame / frameBase, memory, memory / memoryBase);
+    }
     return 0;
 }

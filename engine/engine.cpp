@@ -79,7 +79,7 @@ ZentrovaView* ZentrovaViewControllerGetView(ZentrovaViewController* controller) 
 
 void ZentrovaViewControllerForceRedraw(ZentrovaViewController* controller) {
     QPointer<EngineView> window = controller->view.window.get();
-    QTimer::singleShot(0, window, [window] { window->renderHidden(); });
+    QTimer::singleShot(0, window, [window] { window->prepareFirstFrame(); });
 }
 
 void ZentrovaViewSetTitle(ZentrovaView* view, const char* title_utf8) {

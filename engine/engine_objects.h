@@ -115,8 +115,8 @@ struct ZentrovaEngine {
 #endif
 };
 
-// The view's window. Its first painted frame, or the frame forced while it is hidden, is
-// reported to the engine.
+// The view's window. Its first painted frame, or the first frame prepared while it is hidden,
+// is reported to the engine.
 class EngineView final : public QWidget {
 public:
     EngineView(QWidget* content, ZentrovaEngine& engine) : m_engine(engine) {
@@ -126,10 +126,12 @@ public:
         setWindowTitle(content->windowTitle());
     }
 
-    void renderHidden() {
-        // Rendering polishes and lays out the whole tree and draws every widget once, so that
-        // showing the window afterwards paints at once.
-        grab();
+    // The first frame while hidden: the whole tree polished and laid out, so that showing the
+    // window paints its content at once. Drawing it into an image beforehand only painted every
+    // widget twice: the window's own first paint after showing cannot be skipped.
+    void prepareFirstFrame() {
+        ensurePolished();
+        if (layout()) layout()->activate();
         m_engine.frameProduced();
     }
 
