@@ -1,6 +1,6 @@
-# Copies the fetched fonts, their licences and the icon codepoints into the asset folder, when
-# they were fetched.
-file(GLOB fonts "${SOURCE}/*.ttf" "${SOURCE}/*.json" "${SOURCE}/*.txt")
+# Copies the fetched Outfit fonts and the fonts' licences into the asset folder, when they were
+# fetched. The icon font is cut down and shipped by lucide_icons.cmake.
+file(GLOB fonts "${SOURCE}/Outfit-*.ttf" "${SOURCE}/*.txt")
 if(fonts)
     file(MAKE_DIRECTORY "${DESTINATION}")
     file(COPY ${fonts} DESTINATION "${DESTINATION}")

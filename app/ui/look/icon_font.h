@@ -10,7 +10,8 @@
 class QPainter;
 
 // The outline icon font (Lucide) behind the Icon meanings. Loaded from the asset folder's
-// fonts/lucide.ttf with its codepoint table; without them icons are left blank.
+// fonts/lucide.ttf, which the build cuts down to these icons and whose code points it compiles
+// in (lucide_icons.txt); without the font icons are left blank.
 namespace IconFont {
 // Safe to call more than once.
 void load(const QString& assetFolder);
