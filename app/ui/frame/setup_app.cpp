@@ -39,6 +39,7 @@ void SetupApp::chooseHomePage() {
     const auto& check = m_state->updateCheckCell.current();
     if (check.isLoading()) {
         if (!qobject_cast<LoadingPage*>(m_home)) showHomePage(new LoadingPage);
+        if (!m_preparedWizard) m_preparedWizard.reset(makeWizard());
         return;
     }
     // Whatever the cell does later, this run keeps the page picked now.
@@ -47,10 +48,12 @@ void SetupApp::chooseHomePage() {
     m_updateCheckWatch.release();
     const std::optional<UpdateInfo> release = check.value.value_or(std::nullopt);
     if (release && release->updateAvailable) {
+        m_preparedWizard.reset();
         showHomePage(new UpdateRequiredScreen(
             *release, [this, release = *release] { m_state->openDownloadUrl(release); }));
     } else {
-        showHomePage(makeWizard());
+        m_screens = m_preparedWizard ? m_preparedWizard.release() : makeWizard();
+        showHomePage(m_screens);
     }
 }
 
@@ -61,11 +64,11 @@ void SetupApp::showHomePage(QWidget* page) {
 }
 
 ScreenStack* SetupApp::makeWizard() {
-    m_screens = new ScreenStack;
+    auto* screens = new ScreenStack;
     auto* guide = new ConnectionGuideScreen;
     connect(guide, &ConnectionGuideScreen::continued, this, &SetupApp::openDeviceSelection);
-    m_screens->push(guide);
-    return m_screens;
+    screens->push(guide);
+    return screens;
 }
 
 void SetupApp::openDeviceSelection() {

@@ -35,6 +35,7 @@ private:
     // is final.
     void chooseHomePage();
     void showHomePage(QWidget* page);
+    // A new wizard: the screen stack with the connection guide as its root page.
     ScreenStack* makeWizard();
     void openDeviceSelection();
     void openProvisioning();
@@ -44,6 +45,8 @@ private:
     QVBoxLayout* m_layout;
     QWidget* m_home = nullptr;
     ScreenStack* m_screens = nullptr;
+    // The wizard, built while the check runs and shown only if it yields nothing.
+    std::unique_ptr<ScreenStack> m_preparedWizard;
     bool m_homeIsFinal = false;
     CellWatch m_updateCheckWatch;
 };
