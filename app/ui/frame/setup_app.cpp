@@ -1,6 +1,7 @@
 #include "ui/frame/setup_app.h"
 
 #include <QLocale>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "state/app_state.h"
@@ -39,7 +40,6 @@ void SetupApp::chooseHomePage() {
     const auto& check = m_state->updateCheckCell.current();
     if (check.isLoading()) {
         if (!qobject_cast<LoadingPage*>(m_home)) showHomePage(new LoadingPage);
-        if (!m_preparedWizard) m_preparedWizard.reset(makeWizard());
         return;
     }
     // Whatever the cell does later, this run keeps the page picked now.
@@ -55,6 +55,16 @@ void SetupApp::chooseHomePage() {
         m_screens = m_preparedWizard ? m_preparedWizard.release() : makeWizard();
         showHomePage(m_screens);
     }
+}
+
+void SetupApp::paintEvent(QPaintEvent*) {
+    // The wizard is built once the loading page is on its way to the screen, while the display
+    // server takes in the first frame.
+    if (m_homeIsFinal || m_preparingWizard) return;
+    m_preparingWizard = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_homeIsFinal) m_preparedWizard.reset(makeWizard());
+    });
 }
 
 void SetupApp::showHomePage(QWidget* page) {

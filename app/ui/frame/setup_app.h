@@ -30,6 +30,9 @@ public:
     // The wizard's screen stack; only once the update check has let the wizard start.
     ScreenStack& screens() const { return *m_screens; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     // Picks the home page from the update check's cell; once the check has ended the choice
     // is final.
@@ -45,8 +48,10 @@ private:
     QVBoxLayout* m_layout;
     QWidget* m_home = nullptr;
     ScreenStack* m_screens = nullptr;
-    // The wizard, built while the check runs and shown only if it yields nothing.
+    // The wizard, built while the check runs, after the loading page's first paint, and shown
+    // only if the check yields nothing.
     std::unique_ptr<ScreenStack> m_preparedWizard;
+    bool m_preparingWizard = false;  // its building is on its way
     bool m_homeIsFinal = false;
     CellWatch m_updateCheckWatch;
 };
