@@ -55,7 +55,7 @@ extern "C" Q_DECL_EXPORT void* zentrova_module_main(const ZentrovaModuleContext*
     // The transfer module lies beside this module, above the asset folder.
     const QString transfers = QDir::cleanPath(assets + QStringLiteral("/../transfer.so"));
     auto state = std::make_unique<AppState>(systemPlatform(), assets,
-                                            AppState::builtInPlatformToolsLocation(),
-                                            updateCheck(), moduleTransferKit(transfers));
+                                            AppState::builtInPlatformToolsLocation(), updateCheck(),
+                                            moduleTransferKit(transfers));
     return new SetupApp(std::move(state), assets);
 }

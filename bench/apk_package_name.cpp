@@ -13,7 +13,8 @@ namespace {
 
 QCoro::Task<int> printPackageName(QString path) {
     try {
-        const std::optional<QString> name = co_await ApkInspector(readZipEntry).readPackageName(path);
+        const std::optional<QString> name =
+            co_await ApkInspector(readZipEntry).readPackageName(path);
         if (!name) {
             std::fprintf(stderr, "no package name\n");
             co_return 1;

@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
 
     for (int run = 0; run < runs; ++run) {
         for (Samples& samples : programs) {
-            const auto sample = measure(xvfb.display(), samples.program, samples.title, home.path());
+            const auto sample =
+                measure(xvfb.display(), samples.program, samples.title, home.path());
             if (!sample) {
                 std::fprintf(stderr, "a window or its brand button did not appear: %s\n",
                              qPrintable(samples.program));

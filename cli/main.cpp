@@ -39,7 +39,8 @@ std::variant<AppState::UpdateCheck, UsageError> updateCheckFor(const CommandLine
         // Set as a whole: adding to the default would stop the system's being looked up.
         tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + authority);
     }
-    auto checker = std::make_shared<UpdateChecker>(platform, *options.updateHost, networkFetch(tls));
+    auto checker =
+        std::make_shared<UpdateChecker>(platform, *options.updateHost, networkFetch(tls));
     return [checker] { return checker->checkForUpdate(); };
 }
 

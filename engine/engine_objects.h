@@ -3,15 +3,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLibrary>
-#include <iterator>
-#include <QEvent>
 #include <QString>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -60,11 +60,13 @@ struct ZentrovaEngine {
         }
         // The module and the libraries it needs load on a second thread while the toolkit
         // starts on this one: both take tens of milliseconds, and the first frame waits for both.
-        if (!folder.isEmpty()) {
-            module.setFileName(resolve(modulePath));
-            moduleLoading = std::thread([this] { module.load(); });
-        }
+        // Where the folder is known only to the toolkit, the load starts after it.
+        if (!folder.isEmpty()) startLoadingModule();
         application = std::make_unique<QApplication>(qtArgc, qtArgv);
+        if (folder.isEmpty()) {
+            folder = QCoreApplication::applicationDirPath();
+            startLoadingModule();
+        }
     }
 
     ~ZentrovaEngine() {
@@ -73,20 +75,20 @@ struct ZentrovaEngine {
 
     // Relative paths name places beside the program file, whatever the current directory.
     QString resolve(const std::string& path) const {
-        const QString base = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
-        return QDir(base).absoluteFilePath(QDir::fromNativeSeparators(QString::fromStdString(path)));
+        return QDir(folder).absoluteFilePath(
+            QDir::fromNativeSeparators(QString::fromStdString(path)));
     }
 
-    // The module, loaded: waits for the load started with the engine, or loads it now. It stays
-    // loaded for the rest of the process: its widgets and code live on.
+    // The module once the load started with the engine has ended; loaded unless it failed. It
+    // stays loaded for the rest of the process: its widgets and code live on.
     QLibrary& loadedModule() {
-        if (moduleLoading.joinable()) {
-            moduleLoading.join();
-        } else {
-            module.setFileName(resolve(modulePath));
-            module.load();
-        }
+        if (moduleLoading.joinable()) moduleLoading.join();
         return module;
+    }
+
+    void startLoadingModule() {
+        module.setFileName(resolve(modulePath));
+        moduleLoading = std::thread([this] { module.load(); });
     }
 
     void frameProduced() {

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         QCoro::waitFor(networkFetch()(location, UpdateChecker::timeLimit));
     if (!answer) return 1;
     const QByteArray output = answer->contentType + '\n' + answer->body;
-    const bool written = std::fwrite(output.constData(), 1, size_t(output.size()), stdout) ==
-                         size_t(output.size());
+    const bool written =
+        std::fwrite(output.constData(), 1, size_t(output.size()), stdout) == size_t(output.size());
     return written && std::fflush(stdout) == 0 ? 0 : 1;
 }

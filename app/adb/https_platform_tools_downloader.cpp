@@ -57,8 +57,7 @@ void writeChunk(QFile& file, const QByteArray& chunk) {
 
 }  // namespace
 
-HttpsPlatformToolsDownloader::HttpsPlatformToolsDownloader(Platform& platform,
-                                                           QUrl baseLocation,
+HttpsPlatformToolsDownloader::HttpsPlatformToolsDownloader(Platform& platform, QUrl baseLocation,
                                                            std::optional<QSslConfiguration> tls)
     : m_platform(platform), m_baseLocation(std::move(baseLocation)), m_tls(std::move(tls)) {}
 
@@ -80,7 +79,7 @@ QCoro::Task<std::optional<QString>> HttpsPlatformToolsDownloader::downloadAndExt
 }
 
 QCoro::Task<bool> HttpsPlatformToolsDownloader::downloadArchive(QString archivePath,
-                                                           Progress onProgress) {
+                                                                Progress onProgress) {
     const QUrl url = archiveUrl();
     if (url.scheme() != u"https"_s) {
         throw AppError(u"The download location is not an HTTPS address: "_s + url.toString());

@@ -13,8 +13,9 @@ AppState::AppState(Platform& platform, QString assetFolder, QUrl platformToolsLo
       m_platformToolsLocation(std::move(platformToolsLocation)),
       m_transfers(std::move(transfers)),
       m_record(std::make_shared<ProvisioningRecord>(platform)),
-      servicesCell([this] { return buildServices(m_platform, m_transfers.readZipEntry, m_chosenAdb); },
-                   disposeServices),
+      servicesCell(
+          [this] { return buildServices(m_platform, m_transfers.readZipEntry, m_chosenAdb); },
+          disposeServices),
       adbBinaryManagerCell([this] {
           auto manager = std::make_unique<AdbBinaryManager>(
               m_platform, m_transfers.makeDownloader(m_platform, m_platformToolsLocation));
@@ -42,8 +43,8 @@ QUrl AppState::builtInPlatformToolsLocation() {
 }
 
 AppState::UpdateCheck AppState::builtInUpdateCheck(Platform& platform, DocumentFetch fetch) {
-    auto checker = std::make_shared<UpdateChecker>(platform, UpdateChecker::builtInOrigin(),
-                                                   std::move(fetch));
+    auto checker =
+        std::make_shared<UpdateChecker>(platform, UpdateChecker::builtInOrigin(), std::move(fetch));
     return [checker] { return checker->checkForUpdate(); };
 }
 

@@ -12,7 +12,8 @@ std::unique_ptr<AdbService> buildServices(Platform& platform, ZipEntryReader rea
     if (chosenAdb) binaryManager->rememberPath(*chosenAdb);
     auto desktopClient = std::make_unique<DesktopAdbClient>(std::move(binaryManager));
     auto forwardingClient = std::make_unique<ForwardingAdbClient>(std::move(desktopClient));
-    return std::make_unique<AdbService>(std::move(forwardingClient), ApkInspector(std::move(readZipEntry)));
+    return std::make_unique<AdbService>(std::move(forwardingClient),
+                                        ApkInspector(std::move(readZipEntry)));
 }
 
 void disposeServices(AdbService& service) {

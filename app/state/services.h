@@ -11,8 +11,8 @@ class Platform;
 
 // Builds the service graph the application's ADB work goes through: AdbService owns a
 // ForwardingAdbClient, which owns a DesktopAdbClient, which owns its own AdbBinaryManager;
-// AdbService also owns an ApkInspector reading with `readZipEntry`. Only creates objects: nothing runs yet. A chosen ADB
-// is what the manager starts with instead of searching.
+// AdbService also owns an ApkInspector reading with `readZipEntry`. Only creates objects:
+// nothing runs yet. A chosen ADB is what the manager starts with instead of searching.
 std::unique_ptr<AdbService> buildServices(Platform& platform, ZipEntryReader readZipEntry,
                                           std::optional<QString> chosenAdb = std::nullopt);
 

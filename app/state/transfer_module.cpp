@@ -21,7 +21,9 @@ public:
         }
         const auto entry =
             reinterpret_cast<TransferModuleEntry>(m_library.resolve(ZENTROVA_TRANSFER_ENTRY_NAME));
-        if (!entry) throw AppError(u"The transfer module has no entry: "_s + m_library.errorString());
+        if (!entry) {
+            throw AppError(u"The transfer module has no entry: "_s + m_library.errorString());
+        }
         m_kit = entry(&DiagnosticLog::write);
         return *m_kit;
     }

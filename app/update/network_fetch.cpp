@@ -15,8 +15,7 @@ struct LaterDelete {
 };
 
 QCoro::Task<std::optional<FetchedDocument>> fetch(std::optional<QSslConfiguration> tls,
-                                                  QUrl location,
-                                                  std::chrono::milliseconds limit) {
+                                                  QUrl location, std::chrono::milliseconds limit) {
     QNetworkRequest request(location);
     if (tls) request.setSslConfiguration(*tls);
 

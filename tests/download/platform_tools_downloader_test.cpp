@@ -1,5 +1,3 @@
-#include "adb/https_platform_tools_downloader.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +10,7 @@
 
 #include "adb/adb_binary_manager.h"
 #include "adb/archive_extractor.h"
+#include "adb/https_platform_tools_downloader.h"
 #include "core/app_error.h"
 #include "fake_platform.h"
 #include "https_test_server.h"
@@ -316,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct FixtureCase {
     const char* name;
     const char* file;
-    QStringList expectedTree;  // empty: the archive cannot be decoded
+    QStringList expectedTree;   // empty: the archive cannot be decoded
     QByteArray escapingName{};  // an entry name that climbs to the root of the file system
 };
 
@@ -368,7 +367,9 @@ TEST_P(ArchiveFixture, UnpacksOnlyInsideTheTarget) {
 
 INSTANTIATE_TEST_SUITE_P(
     Download, ArchiveFixture,
-    ::testing::Values(FixtureCase{"zipSlip", "zip-slip.zip", {"good.txt"},
+    ::testing::Values(FixtureCase{"zipSlip",
+                                  "zip-slip.zip",
+                                  {"good.txt"},
                                   QByteArray("../").repeated(40) + "tmp/evil.txt"},
                       FixtureCase{"zipSlipWindows", "zip-slip-win.zip", {"good.txt"}},
                       FixtureCase{"absolutePathSlash", "absolute-path-slash.zip", {"b.txt"}},

@@ -145,7 +145,8 @@ class FixtureApk : public testing::TestWithParam<FixtureCase> {};
 TEST_P(FixtureApk, ReadsDeclaredPackage) {
     const QString path = fixtures + u'/' + QString::fromUtf8(GetParam().file);
     if (!QFile::exists(path)) GTEST_SKIP() << "fixture missing: " << path.toStdString();
-    EXPECT_EQ(waitForTask(ApkInspector(readZipEntry).readPackageName(path)), GetParam().packageName);
+    EXPECT_EQ(waitForTask(ApkInspector(readZipEntry).readPackageName(path)),
+              GetParam().packageName);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -56,8 +56,8 @@ protected:
     }
 
     const QString updateHost = QUrl(QStringLiteral(ZENTROVA_UPDATE_HOST)).host();
-    const QString authority = updateHost + u':' +
-                              QString::number(QUrl(QStringLiteral(ZENTROVA_UPDATE_HOST)).port(443));
+    const QString authority =
+        updateHost + u':' + QString::number(QUrl(QStringLiteral(ZENTROVA_UPDATE_HOST)).port(443));
     const TestCertificates certificates = TestCertificates::issuedFor(updateHost);
     QTemporaryDir certificateFolder;
     HttpsTestServer server{certificates.server, certificates.serverKey};
@@ -75,7 +75,8 @@ TEST_F(UpdateProgram, ANewerReleaseShowsTheUpdateScreenWithoutTheNetworkInTheWin
     // window's process never loaded the network, TLS or ZIP libraries.
     const QByteArray mappings = programMappings();
     ASSERT_FALSE(mappings.isEmpty());
-    for (const char* library : {"libssl", "opensslbackend", "libQt6Network", "libzip", "transfer.so"}) {
+    for (const char* library :
+         {"libssl", "opensslbackend", "libQt6Network", "libzip", "transfer.so"}) {
         EXPECT_FALSE(mappings.contains(library)) << "the window's process loaded " << library;
     }
 }

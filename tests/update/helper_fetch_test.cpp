@@ -68,11 +68,11 @@ TEST_P(HelperFailure, YieldsNothing) { EXPECT_EQ(fetch(helper(GetParam().script)
 
 INSTANTIATE_TEST_SUITE_P(
     Helpers, HelperFailure,
-    ::testing::Values(
-        FailureCase{"statusOneAfterWriting", "printf 'application/json\\n{}'\nexit 1"},
-        FailureCase{"noLineFeed", "printf 'application/json'"},
-        FailureCase{"killedBySignal", "printf 'application/json\\n{}'\nkill -9 $$"},
-        FailureCase{"noOutput", "exit 0"}),
+    ::testing::Values(FailureCase{"statusOneAfterWriting",
+                                  "printf 'application/json\\n{}'\nexit 1"},
+                      FailureCase{"noLineFeed", "printf 'application/json'"},
+                      FailureCase{"killedBySignal", "printf 'application/json\\n{}'\nkill -9 $$"},
+                      FailureCase{"noOutput", "exit 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HelperFetchTest, AMissingHelperYieldsNothing) {
@@ -82,8 +82,7 @@ TEST_F(HelperFetchTest, AMissingHelperYieldsNothing) {
 // A helper still running at the limit is stopped: nothing is left behind to answer later.
 TEST_F(HelperFetchTest, AHelperStillRunningAtTheLimitIsStoppedAndYieldsNothing) {
     const QString pidFile = folder.filePath(QStringLiteral("pid"));
-    const QString program =
-        helper("echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 30\n");
+    const QString program = helper("echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 30\n");
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(fetch(program, 700ms), std::nullopt);
@@ -147,7 +146,8 @@ TEST_F(ShippedHelper, RefusesAnythingButOneHttpsLocation) {
 TEST_F(ShippedHelper, AnUnresolvableNameEndsTheCheckBeforeTheTlsStackLoads) {
     QProcessEnvironment loaderLog;
     loaderLog.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    const Run offline = run({QStringLiteral("https://updates.invalid/api/version.json")}, loaderLog);
+    const Run offline =
+        run({QStringLiteral("https://updates.invalid/api/version.json")}, loaderLog);
     EXPECT_EQ(offline.status, 1);
     EXPECT_EQ(offline.output, "");
     EXPECT_FALSE(offline.errors.contains("opensslbackend"));
@@ -163,8 +163,9 @@ TEST_F(ShippedHelper, DoesNotTrustACertificateFromAnUnknownAuthority) {
     server.response.body = R"({"version":"99.0.0"})";
     // The server runs on this thread: the helper is awaited without blocking it.
     QProcess process;
-    process.start(QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_update_fetch"),
-                  {QStringLiteral("https://localhost:%1/api/version.json").arg(server.serverPort())});
+    process.start(
+        QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_update_fetch"),
+        {QStringLiteral("https://localhost:%1/api/version.json").arg(server.serverPort())});
     const QDeadlineTimer deadline(15s);
     while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -1,7 +1,5 @@
 #include "update/update_checker.h"
 
-#include "update/network_fetch.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +9,7 @@
 #include "fake_platform.h"
 #include "https_test_server.h"
 #include "memory_log_sink.h"
+#include "update/network_fetch.h"
 #include "wait_for.h"
 
 namespace {

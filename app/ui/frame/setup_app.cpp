@@ -60,11 +60,13 @@ void SetupApp::chooseHomePage() {
 void SetupApp::paintEvent(QPaintEvent*) {
     // The wizard is built once the loading page is on its way to the screen, while the display
     // server takes in the first frame.
-    if (m_homeIsFinal || m_preparingWizard) return;
-    m_preparingWizard = true;
-    QTimer::singleShot(0, this, [this] {
-        if (!m_homeIsFinal) m_preparedWizard.reset(makeWizard());
-    });
+    if (needsPreparedWizard()) QTimer::singleShot(0, this, &SetupApp::prepareWizard);
+}
+
+bool SetupApp::needsPreparedWizard() const { return !m_homeIsFinal && !m_preparedWizard; }
+
+void SetupApp::prepareWizard() {
+    if (needsPreparedWizard()) m_preparedWizard.reset(makeWizard());
 }
 
 void SetupApp::showHomePage(QWidget* page) {

@@ -40,6 +40,9 @@ private:
     void showHomePage(QWidget* page);
     // A new wizard: the screen stack with the connection guide as its root page.
     ScreenStack* makeWizard();
+    // Whether the wizard is still to be built ahead of the check's end.
+    bool needsPreparedWizard() const;
+    void prepareWizard();
     void openDeviceSelection();
     void openProvisioning();
     void openBatch(const QList<BatchDevice>& devices);
@@ -51,7 +54,6 @@ private:
     // The wizard, built while the check runs, after the loading page's first paint, and shown
     // only if the check yields nothing.
     std::unique_ptr<ScreenStack> m_preparedWizard;
-    bool m_preparingWizard = false;  // its building is on its way
     bool m_homeIsFinal = false;
     CellWatch m_updateCheckWatch;
 };
