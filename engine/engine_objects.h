@@ -2,9 +2,11 @@
 #pragma once
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QImage>
 #include <QLibrary>
 #include <QString>
 #include <QTimer>
@@ -27,6 +29,9 @@ inline void reportFailure(const QString& text) {
 
 #if defined(_WIN32)
 #include <windows.h>
+#elif defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 // The folder of the running program file, known before the toolkit starts; empty where the
@@ -117,6 +122,29 @@ struct ZentrovaEngine {
 #endif
 };
 
+// Maps the pages of the window's drawing buffer before its first paint. The buffer is fresh
+// memory shared with the display server; painting into it page by page takes one fault per
+// page, which on a virtual machine costs more than the painting itself. One request for all
+// pages costs a fraction of that. Elsewhere, or where the system cannot, the paint maps them.
+inline void mapDrawingBuffer(QWidget& window) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    window.winId();  // the native window, and with it the buffer's owner
+    QBackingStore* store = window.backingStore();
+    if (!store) return;
+    store->resize(window.size());
+    const QPaintDevice* device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return;
+    const auto* buffer = static_cast<const QImage*>(device);
+    const auto pageSize = quintptr(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<quintptr>(buffer->constBits());
+    const quintptr start = first & ~(pageSize - 1);
+    madvise(reinterpret_cast<void*>(start), first + quintptr(buffer->sizeInBytes()) - start,
+            MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
 // The view's window. Its first painted frame, or the first frame prepared while it is hidden,
 // is reported to the engine.
 class EngineView final : public QWidget {
@@ -128,10 +156,12 @@ public:
         setWindowTitle(content->windowTitle());
     }
 
-    // The first frame while hidden: the whole tree polished and laid out, so that showing the
-    // window paints its content at once. Drawing it into an image beforehand only painted every
-    // widget twice: the window's own first paint after showing cannot be skipped.
+    // The first frame while hidden: the whole tree polished and laid out and the drawing buffer
+    // mapped, so that showing the window paints its content at once. Drawing it into an image
+    // beforehand only painted every widget twice: the window's own first paint after showing
+    // cannot be skipped.
     void prepareFirstFrame() {
+        mapDrawingBuffer(*this);
         ensurePolished();
         if (layout()) layout()->activate();
         m_engine.frameProduced();

@@ -80,13 +80,6 @@ GuideStepCard::GuideStepCard(int number, const QString& title, const QString& su
     column->addLayout(header);
 
     if (hasLines()) {
-        m_lineBlock = new QWidget(this);
-        auto* lineColumn = new QVBoxLayout(m_lineBlock);
-        lineColumn->setContentsMargins(60, 0, 16, 16 + 8);  // 8 under every line, then 16
-        lineColumn->setSpacing(8);
-        for (const QString& line : m_lines) lineColumn->addWidget(lineRow(line, m_lineBlock));
-        m_lineBlock->setVisible(false);
-        column->addWidget(m_lineBlock);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
@@ -96,9 +89,23 @@ GuideStepCard::GuideStepCard(int number, const QString& title, const QString& su
 
 QStringList GuideStepCard::visibleLines() const { return m_expanded ? m_lines : QStringList(); }
 
+// The lines are built when first shown: most cards stay collapsed, and the guide is the first
+// screen of every run.
+QWidget* GuideStepCard::lineBlock() {
+    if (m_lineBlock) return m_lineBlock;
+    m_lineBlock = new QWidget(this);
+    auto* lineColumn = new QVBoxLayout(m_lineBlock);
+    lineColumn->setContentsMargins(60, 0, 16, 16 + 8);  // 8 under every line, then 16
+    lineColumn->setSpacing(8);
+    for (const QString& line : m_lines) lineColumn->addWidget(lineRow(line, m_lineBlock));
+    m_lineBlock->setVisible(false);
+    layout()->addWidget(m_lineBlock);
+    return m_lineBlock;
+}
+
 void GuideStepCard::toggle() {
     m_expanded = !m_expanded;
-    m_lineBlock->setVisible(m_expanded);
+    lineBlock()->setVisible(m_expanded);
     m_chevron->setIcon(m_expanded ? Icon::chevronUp : Icon::chevronDown);
     updateAccessibleName();
     update();

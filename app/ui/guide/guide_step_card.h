@@ -26,6 +26,7 @@ protected:
 
 private:
     bool hasLines() const { return !m_lines.isEmpty(); }
+    QWidget* lineBlock();
     void toggle();
     void updateAccessibleName();
 
@@ -34,5 +35,6 @@ private:
     bool m_expanded = false;
     bool m_pressed = false;
     IconLabel* m_chevron = nullptr;
+    // Built on the first expansion.
     QWidget* m_lineBlock = nullptr;
 };
