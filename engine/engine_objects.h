@@ -30,6 +30,7 @@ inline void reportFailure(const QString& text) {
 #if defined(_WIN32)
 #include <windows.h>
 #elif defined(__linux__)
+#include <QDBusConnection>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -72,10 +73,12 @@ struct ZentrovaEngine {
             folder = QCoreApplication::applicationDirPath();
             startLoadingModule();
         }
+        startConnectingToSessionBus();
     }
 
     ~ZentrovaEngine() {
         if (moduleLoading.joinable()) moduleLoading.join();
+        if (sessionBusConnecting.joinable()) sessionBusConnecting.join();
     }
 
     // Relative paths name places beside the program file, whatever the current directory.
@@ -96,6 +99,16 @@ struct ZentrovaEngine {
         moduleLoading = std::thread([this] { module.load(); });
     }
 
+    // The first accessible name the module gives starts the accessibility bridge, which waits
+    // for the session bus; without a bus that wait is a failed attempt to start one. Asking on
+    // a second thread while the module builds its content leaves the bridge the answer. Qt
+    // keeps the session bus connection, made or not, for the whole process.
+    void startConnectingToSessionBus() {
+#if defined(__linux__)
+        sessionBusConnecting = std::thread([] { QDBusConnection::sessionBus(); });
+#endif
+    }
+
     void frameProduced() {
         if (!nextFrame) return;
         // Runs once: a callback that sets a new one is not cleared by this call.
@@ -108,6 +121,7 @@ struct ZentrovaEngine {
     QString folder;
     QLibrary module;
     std::thread moduleLoading;
+    std::thread sessionBusConnecting;
     std::vector<std::string> entryArguments;
     ZentrovaFrameCallback nextFrame = nullptr;
     void* nextFrameData = nullptr;
