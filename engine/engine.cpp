@@ -23,6 +23,7 @@ QWidget* loadModuleContent(ZentrovaEngine& engine) {
                       module.errorString());
         return nullptr;
     }
+    engine.startConnectingToSessionBus();
     const QByteArray assets = engine.resolve(engine.assetsPath).toUtf8();
     std::vector<const char*> argv;
     for (const std::string& argument : engine.entryArguments) argv.push_back(argument.c_str());

@@ -73,7 +73,6 @@ struct ZentrovaEngine {
             folder = QCoreApplication::applicationDirPath();
             startLoadingModule();
         }
-        startConnectingToSessionBus();
     }
 
     ~ZentrovaEngine() {
@@ -102,7 +101,9 @@ struct ZentrovaEngine {
     // The first accessible name the module gives starts the accessibility bridge, which waits
     // for the session bus; without a bus that wait is a failed attempt to start one. Asking on
     // a second thread while the module builds its content leaves the bridge the answer. Qt
-    // keeps the session bus connection, made or not, for the whole process.
+    // keeps the session bus connection, made or not, for the whole process. Started only for a
+    // module that is about to run, so that a failed start never waits for the bus on its way
+    // out.
     void startConnectingToSessionBus() {
 #if defined(__linux__)
         sessionBusConnecting = std::thread([] { QDBusConnection::sessionBus(); });
