@@ -28,7 +28,7 @@ namespace {
 // its own certificate authority besides the system's.
 std::variant<AppState::UpdateCheck, UsageError> updateCheckFor(const CommandLine& options,
                                                                Platform& platform) {
-    if (!options.updateHost) return AppState::builtInUpdateCheck(platform);
+    if (!options.updateHost) return AppState::builtInUpdateCheck(platform, networkFetch());
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     if (options.updateCertificateAuthority) {
         const QList<QSslCertificate> authority =

@@ -20,7 +20,7 @@
 #include "provisioning/provisioning_batch.h"
 #include "provisioning/provisioning_record.h"
 #include "state/transfer_kit.h"
-#include "update/network_fetch.h"
+#include "update/document_fetch.h"
 #include "update/update_info.h"
 
 // The application's state container: the only place where screens and services meet. Screens
@@ -42,7 +42,7 @@ public:
     static QUrl builtInPlatformToolsLocation();
     // The check of the update endpoint the build was configured with, on `platform`, making its
     // request through `fetch`.
-    static UpdateCheck builtInUpdateCheck(Platform& platform, DocumentFetch fetch = networkFetch());
+    static UpdateCheck builtInUpdateCheck(Platform& platform, DocumentFetch fetch);
 
     // The update-required screen's action: opens the release's download link in the system's
     // browser when the link is on the built-in update host.
