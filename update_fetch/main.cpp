@@ -2,42 +2,67 @@
 // window's process never loads the network and TLS stacks at start. Given an https location,
 // it writes the answer's Content-Type, a line feed and the body to standard output and ends
 // with status 0 for a 200 answer; anything else ends with status 1 and writes nothing.
-#include <QCoreApplication>
-#include <QCoro/QCoroTask>
-#include <QHostInfo>
-#include <QNetworkProxyFactory>
-#include <QUrl>
+//
+// The program itself needs no Qt: offline it ends at once, and only a host that may be reached
+// loads the request module (data/update_fetch.so) with the network stack.
 #include <cstdio>
+#include <string>
 
-#include "update/network_fetch.h"
-#include "update/update_checker.h"
+#include "offline_probe.h"
+#include "request_module.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#endif
 
 namespace {
 
-// False when the location's host is reached directly and its name does not resolve: offline,
-// the check then ends before the TLS stack loads. Through a proxy the proxy resolves the name.
-bool mayBeReachable(const QUrl& location) {
-    const QList<QNetworkProxy> proxies =
-        QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(location));
-    if (!proxies.isEmpty() && proxies.first().type() != QNetworkProxy::NoProxy) return true;
-    return QHostInfo::fromName(location.host()).error() == QHostInfo::NoError;
+#if defined(_WIN32)
+
+int runRequestModule(int argc, char** argv) {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length == MAX_PATH) return 1;
+    std::wstring module(path, length);
+    module = module.substr(0, module.find_last_of(L"\\/") + 1) + L"data\\update_fetch.so";
+    const HMODULE library = LoadLibraryW(module.c_str());
+    if (!library) {
+        std::fprintf(stderr, "cannot load the request module (error %lu)\n", GetLastError());
+        return 1;
+    }
+    const auto entry = reinterpret_cast<UpdateRequestEntry>(
+        reinterpret_cast<void*>(GetProcAddress(library, ZENTROVA_UPDATE_REQUEST_ENTRY_NAME)));
+    return entry ? entry(argc, argv) : 1;
 }
+
+#else
+
+int runRequestModule(int argc, char** argv) {
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || length == ssize_t(sizeof path)) return 1;
+    std::string module(path, size_t(length));
+    module = module.substr(0, module.rfind('/') + 1) + "data/update_fetch.so";
+    void* library = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        std::fprintf(stderr, "cannot load the request module: %s\n", dlerror());
+        return 1;
+    }
+    const auto entry =
+        reinterpret_cast<UpdateRequestEntry>(dlsym(library, ZENTROVA_UPDATE_REQUEST_ENTRY_NAME));
+    return entry ? entry(argc, argv) : 1;
+}
+
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 2) return 1;
-    const QUrl location(arguments.at(1), QUrl::StrictMode);
-    if (!location.isValid() || location.scheme() != QStringLiteral("https")) return 1;
-    if (!mayBeReachable(location)) return 1;
-
-    const std::optional<FetchedDocument> answer =
-        QCoro::waitFor(networkFetch()(location, UpdateChecker::timeLimit));
-    if (!answer) return 1;
-    const QByteArray output = answer->contentType + '\n' + answer->body;
-    const bool written =
-        std::fwrite(output.constData(), 1, size_t(output.size()), stdout) == size_t(output.size());
-    return written && std::fflush(stdout) == 0 ? 0 : 1;
+    if (argc == 2 && isSurelyOffline(argv[1])) return 1;
+    return runRequestModule(argc, argv);
 }

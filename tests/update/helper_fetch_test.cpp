@@ -141,20 +141,57 @@ TEST_F(ShippedHelper, RefusesAnythingButOneHttpsLocation) {
     }
 }
 
-// Offline the check ends at the name lookup: the loader's log shows Qt's TLS backend never
-// loaded. A host that resolves goes on to the request, which does load it.
-TEST_F(ShippedHelper, AnUnresolvableNameEndsTheCheckBeforeTheTlsStackLoads) {
-    QProcessEnvironment loaderLog;
-    loaderLog.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    const Run offline =
-        run({QStringLiteral("https://updates.invalid/api/version.json")}, loaderLog);
-    EXPECT_EQ(offline.status, 1);
-    EXPECT_EQ(offline.output, "");
-    EXPECT_FALSE(offline.errors.contains("opensslbackend"));
+// Offline the check ends at the name lookup, before Qt's network stack loads: the loader's log
+// shows what each run loaded. A proxy or a host that resolves goes on to the request.
+struct ReachCase {
+    const char* name;
+    const char* location;
+    const char* httpsProxy;
+    bool goesOnToTheRequest;
+};
 
-    const Run refused = run({QStringLiteral("https://localhost:1/api/version.json")}, loaderLog);
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_TRUE(refused.errors.contains("opensslbackend")) << "the loader's log is not seen";
+class ShippedHelperReach : public ShippedHelper, public ::testing::WithParamInterface<ReachCase> {};
+
+TEST_P(ShippedHelperReach, LoadsTheNetworkStackOnlyWhenTheHostMayBeReached) {
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    if (*GetParam().httpsProxy) {
+        environment.insert(QStringLiteral("https_proxy"),
+                           QString::fromLatin1(GetParam().httpsProxy));
+    }
+    const Run result = run({QString::fromLatin1(GetParam().location)}, environment);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "");
+    ASSERT_TRUE(result.errors.contains("libc.so")) << "the loader's log is not seen";
+    EXPECT_EQ(result.errors.contains("libQt6Network"), GetParam().goesOnToTheRequest);
+    EXPECT_EQ(result.errors.contains("opensslbackend"), GetParam().goesOnToTheRequest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locations, ShippedHelperReach,
+    ::testing::Values(
+        ReachCase{"unresolvable", "https://updates.invalid/api/version.json", "", false},
+        ReachCase{"unresolvableWithUserAndPort",
+                  "https://someone@updates.invalid:8443/api/version.json?a=b", "", false},
+        // The proxy resolves the name (here no proxy listens).
+        ReachCase{"unresolvableBehindAProxy", "https://updates.invalid/api/version.json",
+                  "http://127.0.0.1:1", true},
+        ReachCase{"resolvableName", "https://localhost:1/api/version.json", "", true},
+        ReachCase{"addressInBrackets", "https://[::1]:1/api/version.json", "", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without its request module the program still ends with status 1 and writes nothing.
+TEST_F(ShippedHelper, WithoutItsRequestModuleEndsWithStatusOne) {
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("zentrova_update_fetch"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_update_fetch"), program));
+    QProcess process;
+    process.start(program, {QStringLiteral("https://localhost:1/api/version.json")});
+    ASSERT_TRUE(process.waitForFinished(15000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.readAllStandardOutput(), "");
+    EXPECT_TRUE(process.readAllStandardError().contains("request module"));
 }
 
 TEST_F(ShippedHelper, DoesNotTrustACertificateFromAnUnknownAuthority) {

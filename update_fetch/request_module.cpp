@@ -1,0 +1,46 @@
+// The fetch helper's request: given an https location, writes the answer's Content-Type, a line
+// feed and the body to standard output and ends with status 0 for a 200 answer; anything else
+// ends with status 1 and writes nothing.
+#include "request_module.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QHostInfo>
+#include <QNetworkProxyFactory>
+#include <QUrl>
+#include <cstdio>
+
+#include "update/network_fetch.h"
+#include "update/update_checker.h"
+
+namespace {
+
+// False when the location's host is reached directly and its name does not resolve: offline,
+// the check then ends before the TLS stack loads. Through a proxy the proxy resolves the name.
+// The program settles the plain offline case before it loads this module; this is the whole
+// rule, with every proxy configuration Qt knows.
+bool mayBeReachable(const QUrl& location) {
+    const QList<QNetworkProxy> proxies =
+        QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(location));
+    if (!proxies.isEmpty() && proxies.first().type() != QNetworkProxy::NoProxy) return true;
+    return QHostInfo::fromName(location.host()).error() == QHostInfo::NoError;
+}
+
+}  // namespace
+
+extern "C" Q_DECL_EXPORT int zentrova_update_request_main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 2) return 1;
+    const QUrl location(arguments.at(1), QUrl::StrictMode);
+    if (!location.isValid() || location.scheme() != QStringLiteral("https")) return 1;
+    if (!mayBeReachable(location)) return 1;
+
+    const std::optional<FetchedDocument> answer =
+        QCoro::waitFor(networkFetch()(location, UpdateChecker::timeLimit));
+    if (!answer) return 1;
+    const QByteArray output = answer->contentType + '\n' + answer->body;
+    const bool written =
+        std::fwrite(output.constData(), 1, size_t(output.size()), stdout) == size_t(output.size());
+    return written && std::fflush(stdout) == 0 ? 0 : 1;
+}
