@@ -31,6 +31,7 @@ inline void reportFailure(const QString& text) {
 #include <windows.h>
 #elif defined(__linux__)
 #include <QDBusConnection>
+#include <fontconfig/fontconfig.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -46,6 +47,15 @@ inline QString programFolder() {
 #else
     const QFileInfo program(QStringLiteral("/proc/self/exe"));
     return program.exists() ? QFileInfo(program.symLinkTarget()).absolutePath() : QString();
+#endif
+}
+
+// Reads the system's font configuration: its files and its font caches. A process reads it once,
+// on first use; read on the module's loading thread while the toolkit starts, it is ready when
+// the module registers its first font, which would otherwise wait for it on the window's thread.
+inline void readFontConfiguration() {
+#if defined(__linux__)
+    FcInit();
 #endif
 }
 
@@ -95,7 +105,10 @@ struct ZentrovaEngine {
 
     void startLoadingModule() {
         module.setFileName(resolve(modulePath));
-        moduleLoading = std::thread([this] { module.load(); });
+        moduleLoading = std::thread([this] {
+            module.load();
+            readFontConfiguration();
+        });
     }
 
     // The first accessible name the module gives starts the accessibility bridge, which waits
