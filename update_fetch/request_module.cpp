@@ -1,6 +1,5 @@
-// The fetch helper's request: given an https location, writes the answer's Content-Type, a line
-// feed and the body to standard output and ends with status 0 for a 200 answer; anything else
-// ends with status 1 and writes nothing.
+// The request module's entry: the whole run of zentrova_update_fetch (see its main.cpp) for a
+// host that may be reached.
 #include "request_module.h"
 
 #include <QCoreApplication>
