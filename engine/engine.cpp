@@ -63,7 +63,7 @@ ZentrovaViewController* ZentrovaViewControllerCreate(int width, int height,
     QWidget* content = loadModuleContent(*engine);
     if (!content) return nullptr;
     controller->view.window = std::make_unique<EngineView>(content, *engine);
-    controller->view.window->resize(width, height);
+    controller->view.window->resize(viewSize(width, height));
     return controller.release();
 }
 

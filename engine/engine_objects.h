@@ -10,8 +10,10 @@
 #include <QLibrary>
 #include <QString>
 #include <QTimer>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 #include <iterator>
 #include <memory>
@@ -209,9 +211,50 @@ private:
     ZentrovaEngine& m_engine;
 };
 
+#if defined(_WIN32)
+// A hidden native window of the engine's that the view is created in, as Qt supports a parent it
+// does not own (a foreign window); the host then adopts the view, a child window from the start,
+// into its own window.
+class ParkingWindow {
+public:
+    explicit ParkingWindow(QSize size)
+        : m_handle(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, size.width(),
+                                   size.height(), nullptr, nullptr, GetModuleHandleW(nullptr),
+                                   nullptr)),
+          m_window(QWindow::fromWinId(WId(m_handle))) {}
+    ~ParkingWindow() {
+        m_window.reset();
+        if (m_handle) DestroyWindow(m_handle);
+    }
+    ParkingWindow(const ParkingWindow&) = delete;
+    ParkingWindow& operator=(const ParkingWindow&) = delete;
+
+    QWindow* window() const { return m_window.get(); }
+
+private:
+    HWND m_handle;
+    std::unique_ptr<QWindow> m_window;
+};
+#endif
+
 struct ZentrovaView {
+#if defined(_WIN32)
+    // Goes after the view it held.
+    std::unique_ptr<ParkingWindow> parking;
+#endif
     std::unique_ptr<EngineView> window;
 };
+
+// The view's size in the toolkit's pixels from the host's: on Windows the host counts physical
+// pixels, elsewhere the toolkit's own.
+inline QSize viewSize(int width, int height) {
+#if defined(_WIN32)
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    return (QSizeF(width, height) / ratio).toSize();
+#else
+    return {width, height};
+#endif
+}
 
 struct ZentrovaViewController {
     std::unique_ptr<ZentrovaEngine> engine;

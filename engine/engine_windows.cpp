@@ -39,13 +39,16 @@ ZentrovaEngine* ZentrovaViewControllerGetEngine(ZentrovaViewController* controll
 
 HWND ZentrovaViewGetHwnd(ZentrovaView* view) {
     EngineView* window = view->window.get();
-    window->setWindowFlag(Qt::FramelessWindowHint);
-    const auto handle = reinterpret_cast<HWND>(window->winId());
-    // A child window from now on; it is shown once the host has adopted it, so it never appears
-    // on the desktop by itself.
-    SetWindowLongPtrW(handle, GWL_STYLE, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
-    QTimer::singleShot(0, window, [window] { window->show(); });
-    return handle;
+    if (!view->parking) {
+        // Qt makes the view a child window of the foreign parent itself, style and all.
+        view->parking = std::make_unique<ParkingWindow>(window->size());
+        window->setWindowFlag(Qt::FramelessWindowHint);
+        window->winId();
+        window->windowHandle()->setParent(view->parking->window());
+        // Shown once the host has adopted it, so it never appears on the desktop by itself.
+        QTimer::singleShot(0, window, [window] { window->show(); });
+    }
+    return reinterpret_cast<HWND>(window->winId());
 }
 
 ZentrovaPluginRegistrar* ZentrovaEngineGetRegistrarForPlugin(ZentrovaEngine* engine,

@@ -6,6 +6,7 @@
 // The program itself needs no Qt: offline it ends at once, and only a host that may be reached
 // loads the request module (data/update_fetch.so) with the network stack.
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "offline_probe.h"
@@ -25,9 +26,10 @@ namespace {
 #if defined(_WIN32)
 
 int runRequestModule(int argc, char** argv) {
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length == MAX_PATH) return 1;
+    // The longest path Windows knows, not MAX_PATH: the program may be installed deep down.
+    static wchar_t path[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, path, DWORD(std::size(path)));
+    if (length == 0 || length == std::size(path)) return 1;
     std::wstring module(path, length);
     module = module.substr(0, module.find_last_of(L"\\/") + 1) + L"data\\update_fetch.so";
     const HMODULE library = LoadLibraryW(module.c_str());

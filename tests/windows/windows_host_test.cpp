@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "wine_session.h"
 #include "x11_display.h"
 
 using namespace std::chrono_literals;
@@ -23,75 +24,8 @@ namespace {
 
 const QString windowTitle = QStringLiteral("ZENTROVA MDM");
 
-// One Wine prefix and one X server for the whole run: a prefix takes long to create.
-class WineSession : public ::testing::Environment {
-public:
-    void SetUp() override {
-        xvfb = std::make_unique<XvfbServer>();
-        ASSERT_FALSE(xvfb->display().isEmpty()) << "Xvfb did not start";
-        ASSERT_TRUE(folder.isValid());
-        QProcess boot;
-        boot.setProcessEnvironment(environment());
-        boot.start(QStringLiteral(ZENTROVA_WINE),
-                   {QStringLiteral("wineboot"), QStringLiteral("-i")});
-        ASSERT_TRUE(boot.waitForFinished(240'000)) << "wineboot did not finish";
-        ready = boot.exitCode() == 0;
-        ASSERT_TRUE(ready) << boot.readAllStandardError().toStdString();
-    }
-
-    void TearDown() override {
-        QProcess::execute(QStringLiteral(ZENTROVA_WINESERVER), {QStringLiteral("-k")});
-        // wineserver -k returns before the server is gone; -w waits for it.
-        QProcess stop;
-        stop.setProcessEnvironment(environment());
-        stop.start(QStringLiteral(ZENTROVA_WINESERVER), {QStringLiteral("-w")});
-        stop.waitForFinished(30'000);
-        xvfb.reset();
-    }
-
-    static QProcessEnvironment environment() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("WINEPREFIX"), instance->folder.filePath("prefix"));
-        environment.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
-        // No Mono or Gecko installers: nothing here needs them.
-        environment.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
-        if (instance->xvfb)
-            environment.insert(QStringLiteral("DISPLAY"), instance->xvfb->display());
-        return environment;
-    }
-
-    static QString display() { return instance->xvfb->display(); }
-    static bool isReady() { return instance->ready; }
-
-    static WineSession* instance;
-
-private:
-    std::unique_ptr<XvfbServer> xvfb;
-    QTemporaryDir folder;
-    bool ready = false;
-};
-
-WineSession* WineSession::instance =
-    static_cast<WineSession*>(::testing::AddGlobalTestEnvironment(new WineSession));
-
-struct ProcessResult {
-    int exitCode = -1;
-    QByteArray output;
-    QByteArray errors;
-};
-
-// Runs a Wine command (a Windows program or a Wine tool) to its end.
-ProcessResult runWine(const QStringList& arguments) {
-    QProcess process;
-    process.setProcessEnvironment(WineSession::environment());
-    process.start(QStringLiteral(ZENTROVA_WINE), arguments);
-    if (!process.waitForFinished(60'000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
+[[maybe_unused]] ::testing::Environment* const wineSession =
+    ::testing::AddGlobalTestEnvironment(new WineSession);
 
 QString probe() { return QStringLiteral(ZENTROVA_WINDOWS_TOOLS_DIR "/window_probe.exe"); }
 
@@ -141,10 +75,7 @@ void deleteRegistryValue(const QString& key, const QString& name) {
 void setDpi(int dpi) {
     setRegistryDword(QStringLiteral("HKCU\\Control Panel\\Desktop"), QStringLiteral("LogPixels"),
                      dpi);
-    QProcess stop;
-    stop.setProcessEnvironment(WineSession::environment());
-    stop.start(QStringLiteral(ZENTROVA_WINESERVER), {QStringLiteral("-w")});
-    stop.waitForFinished(60'000);
+    WineSession::stopServer();
 }
 
 class WindowsHostTest : public ::testing::Test {

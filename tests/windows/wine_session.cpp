@@ -1,0 +1,61 @@
+#include "wine_session.h"
+
+#include <QProcess>
+
+WineSession* WineSession::instance = nullptr;
+
+void WineSession::SetUp() {
+    instance = this;
+    m_xvfb = std::make_unique<XvfbServer>();
+    ASSERT_FALSE(m_xvfb->display().isEmpty()) << "Xvfb did not start";
+    ASSERT_TRUE(m_folder.isValid());
+    QProcess boot;
+    boot.setProcessEnvironment(environment());
+    boot.start(QStringLiteral(ZENTROVA_WINE), {QStringLiteral("wineboot"), QStringLiteral("-i")});
+    ASSERT_TRUE(boot.waitForFinished(240'000)) << "wineboot did not finish";
+    m_ready = boot.exitCode() == 0;
+    ASSERT_TRUE(m_ready) << boot.readAllStandardError().toStdString();
+}
+
+void WineSession::TearDown() {
+    stopServer();
+    m_xvfb.reset();
+}
+
+void WineSession::stopServer() {
+    QProcess kill;
+    kill.setProcessEnvironment(environment());
+    kill.start(QStringLiteral(ZENTROVA_WINESERVER), {QStringLiteral("-k")});
+    kill.waitForFinished(30'000);
+    // wineserver -k returns before the server is gone; -w waits for it.
+    QProcess stop;
+    stop.setProcessEnvironment(environment());
+    stop.start(QStringLiteral(ZENTROVA_WINESERVER), {QStringLiteral("-w")});
+    stop.waitForFinished(30'000);
+}
+
+QProcessEnvironment WineSession::environment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WINEPREFIX"), prefix());
+    environment.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    // No Mono or Gecko installers: nothing here needs them.
+    environment.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
+    if (instance->m_xvfb) environment.insert(QStringLiteral("DISPLAY"), display());
+    return environment;
+}
+
+QString WineSession::display() { return instance->m_xvfb->display(); }
+bool WineSession::isReady() { return instance && instance->m_ready; }
+QString WineSession::prefix() { return instance->m_folder.filePath(QStringLiteral("prefix")); }
+
+ProcessResult runWine(const QStringList& arguments, const QProcessEnvironment& environment) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(ZENTROVA_WINE), arguments);
+    if (!process.waitForFinished(60'000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
