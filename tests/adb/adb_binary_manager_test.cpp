@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <list>
 
 #include "core/app_error.h"
+#include "fake_adb.h"
 #include "fake_platform.h"
 #include "memory_log_sink.h"
 #include "wait_for.h"
@@ -219,16 +221,12 @@ protected:
 
     QString path(const QString& relative) const { return m_root.filePath(relative); }
 
-    // An executable answering `version` with the exit code.
-    QString adbAt(const QString& relative, int versionExitCode) const {
-        const QString file = path(relative);
-        QDir().mkpath(QFileInfo(file).path());
-        QFile script(file);
-        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexit " + QByteArray::number(versionExitCode) + "\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return file;
+    // A fake adb at `relative` (a path ending in adb) answering `version` with the exit code.
+    QString adbAt(const QString& relative, int versionExitCode) {
+        FakeAdb& adb = m_adbs.emplace_back(QFileInfo(path(relative)).path());
+        adb.on({}, {.exitCode = versionExitCode});
+        EXPECT_EQ(adb.path(), path(relative));
+        return adb.path();
     }
 
     FakePlatform platform;
@@ -236,6 +234,7 @@ protected:
 
 private:
     QTemporaryDir m_root;
+    std::list<FakeAdb> m_adbs;  // in m_root, so they end first
     QByteArray m_savedPath;
 };
 

@@ -110,12 +110,9 @@ TEST_F(AdbPreparationTest, AFailedDownloadSaysSo) {
 }
 
 TEST_F(AdbPreparationTest, ANamedAdbThatDoesNotRunIsRefused) {
-    const QString broken = support.filePath(QStringLiteral("adb"));
-    QFile script(broken);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexit 1\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    FakeAdb failing;
+    failing.on({}, {.exitCode = 1});
+    const QString broken = failing.path();
     CommandLine options;
     options.adbPath = broken;
     const auto outcome = prepare(options);

@@ -242,17 +242,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProvisionProgramTest, AnAdbThatDoesNotRunEndsWithThree) {
-    QTemporaryDir tools;
-    const QString broken = tools.filePath("adb");
-    QFile script(broken);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho 'error while loading shared libraries' >&2\nexit 127\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_TRUE(program.run({"run", "--all", "--adb", broken}, 30s));
+    FakeAdb broken;
+    broken.on({}, {.exitCode = 127, .stdErr = "error while loading shared libraries\n"});
+    ASSERT_TRUE(program.run({"run", "--all", "--adb", broken.path()}, 30s));
     EXPECT_EQ(program.exitCode(), 3);
-    EXPECT_EQ(program.errLines(), QStringList{"No usable ADB at \"" + broken +
+    EXPECT_EQ(program.errLines(), QStringList{"No usable ADB at \"" + broken.path() +
                                               "\": it must run and answer \"adb version\"."});
+    EXPECT_EQ(broken.invocations(), QList<QStringList>{{"version"}});
     EXPECT_TRUE(adb.invocations().isEmpty());
 }
 

@@ -12,6 +12,7 @@
 #include "adb/archive_extractor.h"
 #include "adb/https_platform_tools_downloader.h"
 #include "core/app_error.h"
+#include "fake_adb.h"
 #include "fake_platform.h"
 #include "https_test_server.h"
 #include "memory_log_sink.h"
@@ -259,7 +260,10 @@ TEST_F(DownloadTest, SecondDownloadReplacesFilesAndKeepsExtraOnes) {
     server.response.body = makePlatformToolsZip("second");
     ASSERT_EQ(download(), adbPath());
 
-    EXPECT_TRUE(readFile(adbPath()).contains("# second"));
+    QProcess adb;
+    adb.start(adbPath(), {"version"});
+    ASSERT_TRUE(adb.waitForFinished());
+    EXPECT_TRUE(adb.readAllStandardOutput().contains("second")) << "the adb is the second one";
     EXPECT_EQ(readFile(supportFolder + "/platform-tools/NOTICE.txt"), "notice second");
     EXPECT_EQ(readFile(supportFolder + "/platform-tools/only-first.txt"), "1");
     EXPECT_TRUE(QFile::permissions(adbPath()) & QFileDevice::ExeOwner);
@@ -276,7 +280,8 @@ TEST_F(DownloadTest, EntriesLeavingTheSupportFolderAreNotWritten) {
 
     EXPECT_EQ(treeOf(root.path()),
               (QStringList{"support", "support/platform-tools", "support/platform-tools/NOTICE.txt",
-                           "support/platform-tools/adb", "support/platform-tools/inside.txt"}));
+                           "support/platform-tools/adb", "support/platform-tools/inside.txt",
+                           "support/platform-tools/table"}));
     EXPECT_EQ(log.lines().size(), 4);
 }
 
@@ -432,7 +437,7 @@ TEST_P(ArchiveDamagedEntry, NeverStandsUnderItsNameAndLeavesNoTemporaryFile) {
 INSTANTIATE_TEST_SUITE_P(Download, ArchiveDamagedEntry,
                          ::testing::Values(DamagedEntryCase{"newEntry", std::nullopt},
                                            DamagedEntryCase{"replacingAnEarlierCopy",
-                                                            QByteArray("#!/bin/sh\n# earlier\n")}),
+                                                            QByteArray("an earlier adb")}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class ManagerDownload : public DownloadTest {
@@ -466,7 +471,9 @@ TEST_F(ManagerDownload, ArchiveWithoutAdbYieldsNothingAndKeepsTheFiles) {
 }
 
 TEST_F(ManagerDownload, AdbThatFailsValidationYieldsNothing) {
-    server.response.body = makeZip({{"platform-tools/adb", "#!/bin/sh\nexit 1\n", 0755u}});
+    FakeAdb failing;
+    failing.on({}, {.exitCode = 1});
+    server.response.body = makeZip(fakeAdbEntries("platform-tools/", failing));
     AdbBinaryManager manager = makeManager();
     EXPECT_FALSE(QCoro::waitFor(manager.downloadAndExtract([](qint64, qint64) {})));
     EXPECT_TRUE(QFile::exists(adbPath()));

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "core/condition_wait.h"
+#include "fake_adb.h"
 #include "x11_display.h"
 
 using namespace std::chrono_literals;
@@ -21,7 +22,7 @@ using namespace std::chrono_literals;
 inline const QString windowTitle = QStringLiteral("ZENTROVA MDM");
 
 // The shipped program started from the bundle on a private X server, with a fake adb first
-// on PATH that records its runs.
+// on PATH.
 class BundleRig : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -32,9 +33,8 @@ protected:
         ASSERT_FALSE(xvfb->display().isEmpty()) << "Xvfb did not start";
         observer = std::make_unique<X11Observer>(xvfb->display());
         ASSERT_TRUE(observer->connected());
-        ASSERT_TRUE(home.isValid() && workingFolder.isValid() && fakeTools.isValid());
-        writeFakeAdb();
-        toolsFolder = fakeTools.path();
+        ASSERT_TRUE(home.isValid() && workingFolder.isValid());
+        toolsFolder = adb.folder();
     }
 
     // For the tests that click: skips the test when xdotool is missing.
@@ -43,17 +43,6 @@ protected:
             GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
         }
     }
-
-    // A fake adb first on PATH that records its arguments, then runs `answers` (shell lines).
-    void writeFakeAdb(const QByteArray& answers = {}) {
-        const QString script = fakeTools.filePath(QStringLiteral("adb"));
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\necho \"$@\" >> \"" + adbRecord().toUtf8() + "\"\n" + answers);
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    QString adbRecord() const { return fakeTools.filePath(QStringLiteral("adb-runs.txt")); }
 
     // Starts the program from another folder than its own, with a home of its own.
     void start(const QString& bundle) {
@@ -193,7 +182,7 @@ protected:
     std::unique_ptr<X11Observer> observer;
     QTemporaryDir home;
     QTemporaryDir workingFolder;
-    QTemporaryDir fakeTools;
+    FakeAdb adb;                // in the tools folder
     QString toolsFolder;        // first on the program's PATH
     QTemporaryDir searchPath;   // the whole PATH of a program started without ADB
     QTemporaryDir emptyFolder;  // what such a program sees in the system's SDK folder

@@ -2,23 +2,33 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
+#include "fake_adb_files.h"
 #include "process_guard.h"
 
 namespace {
 
-constexpr char argumentSeparator = '\x1f';
-constexpr char invocationSeparator = '\x1e';
+#ifdef Q_OS_WIN
+const QString executableName = QStringLiteral("adb.exe");
+#else
+const QString executableName = QStringLiteral("adb");
+#endif
 
-QString shellQuoted(const QString& text) {
-    QString quoted = text;
-    quoted.replace(u'\'', QStringLiteral("'\\''"));
-    return u'\'' + quoted + u'\'';
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("FakeAdb cannot read " + path.toStdString());
+    }
+    return file.readAll();
 }
 
 void writeFile(const QString& path, const QByteArray& content) {
@@ -28,29 +38,66 @@ void writeFile(const QString& path, const QByteArray& content) {
     }
 }
 
-// The line of a rule block that prints `bytes` (kept in `file` too), followed by `redirect`. A
-// short answer is printed by the shell itself, as octal escapes, so that it costs no process of
-// its own (many devices answering at once share the machine); a long one, or one holding a NUL,
-// is copied by `cat`.
-bool shellPrints(const QByteArray& bytes) { return bytes.size() <= 4096 && !bytes.contains('\0'); }
-
-QString printing(const QByteArray& bytes, const QString& file, const QString& redirect) {
-    if (bytes.isEmpty()) return {};
-    if (!shellPrints(bytes)) {
-        return QStringLiteral("  cat %1%2\n").arg(file, redirect);
-    }
-    QString escaped;
-    for (const char byte : bytes) {
-        escaped += QStringLiteral("\\%1").arg(uchar(byte), 3, 8, QLatin1Char('0'));
-    }
-    return QStringLiteral("  printf '%1'%2\n").arg(escaped, redirect);
+void appendU32(QByteArray& out, quint32 value) {
+    const quint32 little = qToLittleEndian(value);
+    out.append(reinterpret_cast<const char*>(&little), sizeof little);
 }
+
+void appendSized(QByteArray& out, const QByteArray& bytes) {
+    appendU32(out, quint32(bytes.size()));
+    out.append(bytes);
+}
+
+// Reads the record's fields in order; a short read (an entry still being written cannot occur,
+// each is one append) ends the reading.
+class RecordReader {
+public:
+    explicit RecordReader(QByteArray data) : m_data(std::move(data)) {}
+    bool ok() const { return m_ok; }
+    bool atEnd() const { return m_position >= m_data.size(); }
+    quint32 u32() {
+        const QByteArray raw = take(4);
+        return m_ok ? qFromLittleEndian<quint32>(raw.constData()) : 0;
+    }
+    QByteArray sized() { return take(u32()); }
+
+private:
+    QByteArray take(qsizetype size) {
+        if (!m_ok || m_data.size() - m_position < size) {
+            m_ok = false;
+            return {};
+        }
+        const QByteArray taken = m_data.mid(m_position, size);
+        m_position += size;
+        return taken;
+    }
+    QByteArray m_data;
+    qsizetype m_position = 0;
+    bool m_ok = true;
+};
 
 }  // namespace
 
-FakeAdb::FakeAdb() {
-    if (!m_dir.isValid()) throw std::runtime_error("FakeAdb has no temporary folder");
-    writeScript();
+FakeAdb::FakeAdb() : m_dir(std::in_place) {
+    if (!m_dir->isValid()) throw std::runtime_error("FakeAdb has no temporary folder");
+    m_folder = m_dir->path();
+    install();
+}
+
+FakeAdb::FakeAdb(const QString& folder) : m_folder(folder) {
+    if (!QDir().mkpath(folder)) {
+        throw std::runtime_error("FakeAdb cannot make " + folder.toStdString());
+    }
+    install();
+}
+
+void FakeAdb::install() const {
+    writeTable();
+    QFile::remove(path());
+    if (!QFile::copy(QStringLiteral(ZENTROVA_FAKE_ADB_PROGRAM), path()) ||
+        !QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        throw std::runtime_error("FakeAdb cannot copy its program to " + path().toStdString());
+    }
 }
 
 FakeAdb::~FakeAdb() {
@@ -67,14 +114,11 @@ FakeAdb::~FakeAdb() {
 }
 
 void FakeAdb::on(QStringList argsPrefix, Reply reply) {
-    const QString stem = m_dir.filePath(QStringLiteral("reply%1").arg(m_rules.size()));
-    writeFile(stem + QStringLiteral(".out"), reply.stdOut);
-    writeFile(stem + QStringLiteral(".err"), reply.stdErr);
     m_rules.append(Rule{std::move(argsPrefix), std::move(reply)});
-    writeScript();
+    writeTable();
 }
 
-QString FakeAdb::path() const { return m_dir.filePath(QStringLiteral("adb")); }
+QString FakeAdb::path() const { return QDir(m_folder).filePath(executableName); }
 
 QList<QStringList> FakeAdb::invocations() const {
     QList<QStringList> all;
@@ -83,82 +127,61 @@ QList<QStringList> FakeAdb::invocations() const {
 }
 
 QList<FakeAdb::Invocation> FakeAdb::invocationRecords() const {
-    QFile log(m_dir.filePath(QStringLiteral("invocations")));
+    return invocationRecordsIn(m_folder);
+}
+
+QList<FakeAdb::Invocation> FakeAdb::invocationRecordsIn(const QString& folder) {
+    QFile log(QDir(folder).filePath(QString::fromLatin1(FakeAdbFiles::invocationsName)));
     if (!log.open(QIODevice::ReadOnly)) return {};
+    RecordReader reader(log.readAll());
     QList<Invocation> records;
-    for (const QByteArray& entry : log.readAll().split(invocationSeparator)) {
-        if (entry.isEmpty()) continue;
-        QList<QByteArray> fields = entry.split(argumentSeparator);
-        fields.removeLast();  // every field ends with a separator
+    while (!reader.atEnd()) {
         Invocation record;
-        record.pid = fields.takeFirst().toLongLong();
-        for (const QByteArray& field : fields) record.args.append(QString::fromUtf8(field));
+        const quint64 low = reader.u32();
+        record.pid = qint64(quint64(reader.u32()) << 32 | low);
+        for (quint32 count = reader.u32(); count > 0 && reader.ok(); --count) {
+            record.args.append(QString::fromUtf8(reader.sized()));
+        }
+        if (!reader.ok()) break;
         records.append(record);
     }
     return records;
 }
 
-// The script records "pid, args..." as one entry, then runs the first matching rule block; the
-// blocks are written newest first.
-void FakeAdb::writeScript() const {
-    // The entry is built and written with builtins only, in one write, so that invocations
-    // running at the same time never interleave their entries and no process is forked for it.
-    // The separators stand in the script as they are.
-    QString script =
-        QStringLiteral(
-            "#!/bin/sh\n"
-            "dir=%1\n"
-            "entry=\"$$%2\"\n"
-            "for argument in \"$@\"; do entry=\"$entry$argument%2\"; done\n"
-            "printf '%s%3' \"$entry\" >> \"$dir/invocations\"\n")
-            .arg(shellQuoted(m_dir.path()), QChar(argumentSeparator), QChar(invocationSeparator));
-    for (qsizetype index = m_rules.size() - 1; index >= 0; --index) script += ruleBlock(index);
-    script += QStringLiteral("exit 0\n");
-
-    // Written beside it and renamed over it: an invocation still running reads on in the script
-    // it started with, and a new one never finds a half-written or unexecutable file.
-    const QString next = path() + QStringLiteral(".next");
-    writeFile(next, script.toUtf8());
-    QFile::setPermissions(next, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path()).constData()) !=
-        0) {
-        throw std::runtime_error("FakeAdb cannot replace " + path().toStdString());
-    }
+QList<std::pair<QString, QByteArray>> FakeAdb::files() const {
+    const QString table = QString::fromLatin1(FakeAdbFiles::tableName);
+    return {{executableName, readFile(path())},
+            {table, readFile(QDir(m_folder).filePath(table))}};
 }
 
-QString FakeAdb::ruleBlock(qsizetype index) const {
-    const Rule& rule = m_rules[index];
-    QStringList conditions{QStringLiteral("[ $# -ge %1 ]").arg(rule.prefix.size())};
-    for (qsizetype position = 0; position < rule.prefix.size(); ++position) {
-        if (rule.prefix[position] == anyArgument) continue;
-        conditions.append(QStringLiteral("[ \"${%1}\" = %2 ]")
-                              .arg(position + 1)
-                              .arg(shellQuoted(rule.prefix[position])));
+// Written beside it and renamed over it: an invocation that has started has read its table
+// already, and a new one never finds a half-written one.
+void FakeAdb::writeTable() const {
+    QByteArray table(FakeAdbFiles::tableMagic, sizeof FakeAdbFiles::tableMagic);
+    appendU32(table, quint32(m_rules.size()));
+    for (const Rule& rule : m_rules) {
+        appendU32(table, quint32(rule.prefix.size()));
+        for (const QString& argument : rule.prefix) {
+            const bool any = argument == anyArgument;
+            table.append(char(any ? FakeAdbFiles::anyArgument : FakeAdbFiles::literalArgument));
+            appendSized(table, any ? QByteArray() : argument.toUtf8());
+        }
+        appendU32(table, quint32(rule.reply.exitCode));
+        appendU32(table, quint32(rule.reply.delay.count()));
+        table.append(char((rule.reply.hang ? FakeAdbFiles::hangs : 0) |
+                          (rule.reply.readsInput ? FakeAdbFiles::readsInput : 0)));
+        appendSized(table, rule.reply.stdOut);
+        appendSized(table, rule.reply.stdErr);
     }
-    const QString stem = QStringLiteral("\"$dir/reply%1").arg(index);
-    QString block = QStringLiteral("if %1; then\n").arg(conditions.join(QStringLiteral(" && ")));
-    if (rule.reply.readsInput) block += QStringLiteral("  cat > /dev/null\n");
-    if (rule.reply.hang) block += QStringLiteral("  exec sleep 3600\n");
-    const QString printed =
-        printing(rule.reply.stdOut, stem + QStringLiteral(".out\""), QString()) +
-        printing(rule.reply.stdErr, stem + QStringLiteral(".err\""), QStringLiteral(" >&2"));
-    const QString pause = QString::number(double(rule.reply.delay.count()) / 1000.0);
-    if (rule.reply.delay.count() == 0) {
-        block += printed;
-    } else if (rule.reply.exitCode == 0 && shellPrints(rule.reply.stdOut) &&
-               shellPrints(rule.reply.stdErr)) {
-        // Printed at once by the shell, then the pause becomes the process itself: no fork,
-        // and a SIGTERM to the invocation's process id ends it.
-        block += printed + QStringLiteral("  exec sleep %1\n").arg(pause);
-    } else {
-        // The pause starts before the output is copied, so that the answer (the exit) comes as
-        // close to the delay as the machine allows; it runs in a child that a SIGTERM to the
-        // script ends as well.
-        block += QStringLiteral(
-                     "  trap 'kill $pause 2>/dev/null; exit 143' TERM\n"
-                     "  sleep %1 &\n  pause=$!\n%2  wait $pause\n")
-                     .arg(pause, printed);
+
+    const QString target = QDir(m_folder).filePath(QString::fromLatin1(FakeAdbFiles::tableName));
+    const QString next = target + QStringLiteral(".next");
+    writeFile(next, table);
+    std::error_code failure;
+    std::filesystem::rename(QFileInfo(next).filesystemFilePath(),
+                            QFileInfo(target).filesystemFilePath(), failure);
+    if (failure) {
+        throw std::runtime_error("FakeAdb cannot replace " + target.toStdString() + ": " +
+                                 failure.message());
     }
-    block += QStringLiteral("  exit %1\nfi\n").arg(rule.reply.exitCode);
-    return block;
 }

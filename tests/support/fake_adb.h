@@ -6,9 +6,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <chrono>
+#include <optional>
+#include <utility>
 
-// A stand-in for the ADB executable: a POSIX shell script in a temporary folder that records
-// every invocation and answers from a table.
+// A stand-in for the ADB executable: a copy of the test kit's fake adb program (no shell, so the
+// same on Linux and Windows) that records every invocation and answers from a table beside it.
 //
 //     FakeAdb adb;
 //     adb.on({"-s", "S", "install"}, {.exitCode = 0, .stdOut = "Success"});
@@ -17,10 +19,10 @@
 //
 // An invocation is answered by the most recently added rule whose arguments are a prefix of its
 // own (`anyArgument` in a rule matches every argument in its place); without a match it exits 0
-// and prints nothing (so `version` passes). Invocations are recorded in order; arguments may hold
-// any bytes except the separators \x1e and \x1f. Rules may be added while invocations run: each
-// goes on with the table it started with. Invocations still running when the FakeAdb ends are
-// killed by their process id.
+// and prints nothing (so `version` passes). Invocations are recorded in order, each argument as
+// its UTF-8 bytes. Rules may be added while invocations run: each goes on with the table it
+// started with. A delay or a hang waits in the invocation's own process, so invocations still
+// running when the FakeAdb ends are ended by their process id.
 class FakeAdb {
 public:
     struct Reply {
@@ -39,7 +41,11 @@ public:
     // Stands in a rule for any argument, such as every device's serial.
     static inline const QString anyArgument = QStringLiteral("\x1f*");
 
+    // In a temporary folder of its own.
     FakeAdb();
+    // In `folder` (made when missing and left in place), for a test that needs an adb at a
+    // particular place, such as on a search path or in an SDK folder.
+    explicit FakeAdb(const QString& folder);
     // Ends every invocation that is still running, however the test ended.
     ~FakeAdb();
     FakeAdb(const FakeAdb&) = delete;
@@ -47,9 +53,14 @@ public:
 
     void on(QStringList argsPrefix, Reply reply);
     QString path() const;
-    QString folder() const { return m_dir.path(); }
+    QString folder() const { return m_folder; }
     QList<QStringList> invocations() const;
     QList<Invocation> invocationRecords() const;
+    // What a copy of a fake adb, made from files(), recorded in `folder`.
+    static QList<Invocation> invocationRecordsIn(const QString& folder);
+    // The program and its table by their names in folder(), to be copied elsewhere as they are,
+    // e.g. into an archive.
+    QList<std::pair<QString, QByteArray>> files() const;
 
 private:
     struct Rule {
@@ -57,9 +68,10 @@ private:
         Reply reply;
     };
 
-    void writeScript() const;
-    QString ruleBlock(qsizetype index) const;
+    void install() const;
+    void writeTable() const;
 
-    QTemporaryDir m_dir;
+    std::optional<QTemporaryDir> m_dir;
+    QString m_folder;
     QList<Rule> m_rules;
 };

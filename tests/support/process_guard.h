@@ -23,9 +23,10 @@ private:
     QStringList m_pidFiles;
 };
 
-// Ends a process only while it is still a direct child of this test process, so that an id
-// the system has given to someone else since is left alone. True when a signal was sent.
+// Ends a process only while it is still a direct child of this test process (on Windows, also
+// started after it), so that an id the system has given to someone else since is left alone.
+// True when a signal was sent (on Windows: when it was terminated).
 bool terminateOwnChild(qint64 pid);
 
-// Whether a process with this id exists (a zombie counts).
+// Whether a process with this id exists (on POSIX a zombie counts; on Windows it must still run).
 bool processExists(qint64 pid);

@@ -3,8 +3,11 @@
 #include <zip.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <stdexcept>
+
+#include "fake_adb.h"
 
 QByteArray makeZip(const QList<ZipEntry>& entries) {
     QTemporaryDir dir;
@@ -60,13 +63,21 @@ QByteArray withWrongCrc(const QByteArray& zip, const QString& entryName) {
     return patched;
 }
 
+QList<ZipEntry> fakeAdbEntries(const QString& folder, const FakeAdb& adb) {
+    QList<ZipEntry> entries;
+    for (const auto& [name, content] : adb.files()) {
+        const bool program = QFileInfo(adb.path()).fileName() == name;
+        entries.append({folder + name, content, program ? 0755u : 0644u});
+    }
+    return entries;
+}
+
 QByteArray makePlatformToolsZip(const QByteArray& adbMarker, const QList<ZipEntry>& extra) {
-    const QByteArray script =
-        "#!/bin/sh\n# " + adbMarker + "\n[ \"$1\" = version ] && exit 0\nexit 1\n";
-    QList<ZipEntry> entries{
-        {"platform-tools/", {}, 0755u},
-        {"platform-tools/adb", script, 0755u},
-        {"platform-tools/NOTICE.txt", "notice " + adbMarker, 0644u},
-    };
+    FakeAdb adb;
+    adb.on({}, {.exitCode = 1});
+    adb.on({"version"}, {.stdOut = "Android Debug Bridge version 1.0.41 " + adbMarker + "\n"});
+    QList<ZipEntry> entries{{"platform-tools/", {}, 0755u}};
+    entries += fakeAdbEntries(QStringLiteral("platform-tools/"), adb);
+    entries.append({"platform-tools/NOTICE.txt", "notice " + adbMarker, 0644u});
     return makeZip(entries + extra);
 }

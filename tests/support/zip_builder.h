@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+class FakeAdb;
+
 // One entry of a test archive: a folder when the name ends with '/'.
 struct ZipEntry {
     ZipEntry(QString name, QByteArray content = {}, std::optional<unsigned> unixMode = {})
@@ -22,6 +24,10 @@ QByteArray makeZip(const QList<ZipEntry>& entries);
 // directory alike), so that its content no longer matches.
 QByteArray withWrongCrc(const QByteArray& zip, const QString& entryName);
 
-// A platform-tools-shaped archive whose adb is a shell script answering `version` with 0.
+// The entries under `folder` (ending with '/') of a copy of `adb`: its program and its table.
+QList<ZipEntry> fakeAdbEntries(const QString& folder, const FakeAdb& adb);
+
+// A platform-tools-shaped archive whose adb is a fake adb that answers `version` (with the
+// marker in its output) and fails every other command.
 QByteArray makePlatformToolsZip(const QByteArray& adbMarker = "first",
                                 const QList<ZipEntry>& extra = {});

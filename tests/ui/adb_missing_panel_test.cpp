@@ -2,9 +2,9 @@
 // failures, the re-reads after success, and a panel that leaves the screen mid-download.
 #include "ui/selection/adb_missing_panel.h"
 
-#include <QFile>
 #include <QProcess>
 
+#include "fake_adb.h"
 #include "https_test_server.h"
 #include "selection_rig.h"
 #include "ui/controls/app_button.h"
@@ -13,6 +13,8 @@
 #include "zip_builder.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 QByteArray noise(qsizetype size) {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -44,18 +46,23 @@ protected:
         makeState(tls, server.baseLocation());
     }
 
-    // An archive whose adb records its runs and lists `lines` as the attached devices, after
-    // `listingDelay` (seconds) when given.
-    QByteArray platformTools(const QByteArray& lines, const QByteArray& listingDelay = "0") const {
-        const QByteArray script = "#!/bin/sh\necho \"$1\" >> '" + record().toUtf8() +
-                                  "'\n[ \"$1\" = devices ] && sleep " + listingDelay +
-                                  " && printf '" + listing(lines) + "'\nexit 0\n";
-        return makeZip({{"platform-tools/", {}, 0755u}, {"platform-tools/adb", script, 0755u}});
+    // An archive whose adb, a fake one, lists `lines` as the attached devices, `listingDelay`
+    // late when given.
+    QByteArray platformTools(const QByteArray& lines,
+                             std::chrono::milliseconds listingDelay = {}) const {
+        FakeAdb packed;
+        packed.on({QStringLiteral("devices")}, {.stdOut = listing(lines), .delay = listingDelay});
+        return makeZip(QList<ZipEntry>{{"platform-tools/", {}, 0755u}} +
+                       fakeAdbEntries(QStringLiteral("platform-tools/"), packed));
     }
-    QString record() const { return support.filePath("adb-runs.txt"); }
-    QByteArray recorded() const {
-        QFile file(record());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // The commands the downloaded adb has run, by their first argument.
+    QStringList recorded() const {
+        QStringList commands;
+        for (const FakeAdb::Invocation& run :
+             FakeAdb::invocationRecordsIn(support.filePath("platform-tools"))) {
+            commands.append(run.args.value(0));
+        }
+        return commands;
     }
 
     AdbMissingPanel* panel() {
@@ -162,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AdbMissingPanelTest, PanelStaysUntilTheListingAfterTheDownloadAnswers) {
     // The new ADB lists late: the ADB path, read again alongside, answers long before.
-    server.response.body = platformTools("A1\tdevice\n", "1");
+    server.response.body = platformTools("A1\tdevice\n", 1s);
     openPanel();
     QList<DeviceList::View> shown{DeviceList::View::adbMissing};
     const auto record = [&] {

@@ -5,6 +5,7 @@
 // https_proxy) and trusts through a test CA in the certificate folder it is shown.
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QtTest/QTest>
 #include <functional>
 
@@ -118,18 +119,17 @@ protected:
         ASSERT_TRUE(QDir().mkpath(home.path()));
     }
 
-    QByteArray adbRuns() const {
-        QFile file(adbRecord());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    // An adb script that records its runs and lists `lines`, `listingDelay` seconds late. The
-    // program's search path has no sleep: it is named by its full path.
-    QByteArray adbScript(const QByteArray& lines, const QByteArray& listingDelay = "0") const {
-        const QByteArray sleep = QStandardPaths::findExecutable(QStringLiteral("sleep")).toUtf8();
-        return "#!/bin/sh\necho \"$@\" >> '" + adbRecord().toUtf8() +
-               "'\n[ \"$1\" = devices ] && " + sleep + ' ' + listingDelay +
-               " && printf 'List of devices attached\\n" + lines + "'\nexit 0\n";
+    // What the adb the program downloaded under its home has run.
+    QList<QStringList> downloadedAdbRuns() const {
+        QList<QStringList> runs;
+        QDirIterator folders(home.path(), {QStringLiteral("platform-tools")},
+                             QDir::Dirs | QDir::Hidden, QDirIterator::Subdirectories);
+        while (folders.hasNext()) {
+            for (const FakeAdb::Invocation& run : FakeAdb::invocationRecordsIn(folders.next())) {
+                runs.append(run.args);
+            }
+        }
+        return runs;
     }
 
     std::optional<X11Observer::Window> window;
@@ -143,9 +143,11 @@ TEST_F(AdbSetupProgram, DownloadEndsInTheDeviceCardWithNoErrorViewBetween) {
     ASSERT_TRUE(certificates.writeAuthorityFolder(certificateFolder.path()));
     HttpsTestServer server(certificates.server, certificates.serverKey);
     // The new ADB lists its device a second late: the ADB path is found again long before.
-    server.response.body =
-        makeZip({{"platform-tools/", {}, 0755u},
-                 {"platform-tools/adb", adbScript("R58M00000001\\tdevice\\n", "1"), 0755u}});
+    FakeAdb packed;
+    packed.on({"devices"},
+              {.stdOut = "List of devices attached\nR58M00000001\tdevice\n", .delay = 1s});
+    server.response.body = makeZip(QList<ZipEntry>{{"platform-tools/", {}, 0755u}} +
+                                   fakeAdbEntries(QStringLiteral("platform-tools/"), packed));
     const QString authority = location.host() + u':' + QString::number(location.port(443));
     ConnectProxy proxy(authority, server.serverPort());
     QProcessEnvironment viaProxy;
@@ -174,18 +176,16 @@ TEST_F(AdbSetupProgram, DownloadEndsInTheDeviceCardWithNoErrorViewBetween) {
     const QString archive = location.path() + QStringLiteral("/platform-tools-latest-linux.zip");
     EXPECT_EQ(server.requestedPaths, QStringList(attempts, archive));
     EXPECT_EQ(proxy.requestedAuthorities.count(authority), attempts);
-    EXPECT_TRUE(adbRuns().contains("devices")) << "the devices were read with the new ADB";
+    EXPECT_TRUE(downloadedAdbRuns().contains(QStringList{"devices"}))
+        << "the devices were read with the new ADB";
 }
 
 TEST_F(AdbSetupProgram, AdbInstalledByHandIsFoundByTheRefreshRow) {
     openThePanel();
     if (HasFatalFailure()) return;
     // Platform-tools installed by hand: an adb appears on the search path; no device attached.
-    QFile adb(searchPath.filePath(QStringLiteral("adb")));
-    ASSERT_TRUE(adb.open(QIODevice::WriteOnly));
-    adb.write(adbScript(""));
-    adb.close();
-    adb.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    FakeAdb installed(searchPath.path());
+    installed.on({"devices"}, {.stdOut = "List of devices attached\n"});
 
     const auto refresh = settled(refreshButtonUnderThePanel);
     ASSERT_TRUE(refresh.has_value()) << "no Refresh under the panel";
@@ -195,10 +195,11 @@ TEST_F(AdbSetupProgram, AdbInstalledByHandIsFoundByTheRefreshRow) {
     EXPECT_FALSE(panelShown(shown)) << "the panel stayed";
     EXPECT_TRUE(emptyViewShown(shown)) << "no \"No devices found\" view";
     EXPECT_FALSE(errorViewShown(shown));
-    const QByteArray runs = adbRuns();
-    EXPECT_TRUE(runs.contains("kill-server") && runs.contains("start-server"))
-        << "Refresh restarts the ADB server: " << runs.toStdString();
-    EXPECT_TRUE(runs.contains("devices"));
+    const QList<QStringList> runs = installed.invocations();
+    EXPECT_TRUE(runs.contains(QStringList{"kill-server"}) &&
+                runs.contains(QStringList{"start-server"}))
+        << "Refresh restarts the ADB server";
+    EXPECT_TRUE(runs.contains(QStringList{"devices"}));
     closeTheProgram();
 }
 

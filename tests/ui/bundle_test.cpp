@@ -30,7 +30,8 @@ TEST_F(BundleTest, ShowsTheTitledWindowAt1280By720AndRunsNoAdbOnTheGuide) {
 
     observer->requestClose(*window);
     ASSERT_TRUE(waitForExit());
-    EXPECT_FALSE(QFile::exists(adbRecord())) << "an ADB command ran while the guide was shown";
+    EXPECT_EQ(adb.invocations(), QList<QStringList>{})
+        << "an ADB command ran while the guide was shown";
     EXPECT_TRUE(program.readAllStandardOutput().isEmpty()) << "nothing goes to standard output";
 }
 

@@ -41,10 +41,8 @@ protected:
         BundleRig::SetUp();
         requireXdotool();
         if (IsSkipped() || HasFatalFailure()) return;
-        writeFakeAdb(
-            "[ \"$1\" = devices ] && printf 'List of devices attached\\n"
-            "R58M00000001\\tdevice\\nR58M00000002\\tunauthorized\\nR58M00000003\\toffline\\n'\n"
-            "exit 0\n");
+        adb.on({"devices"}, {.stdOut = "List of devices attached\nR58M00000001\tdevice\n"
+                                      "R58M00000002\tunauthorized\nR58M00000003\toffline\n"});
     }
 
     // The Next button is the filled button at the bottom right: brand when enabled.
@@ -86,9 +84,7 @@ TEST_F(DeviceSelectionProgram, ShowsTheCardsAndSelectsOnlyTheReadyDevice) {
     EXPECT_LT(unauthorized[0].y(), offline[0].y());
     EXPECT_FALSE(nextEnabled(image));
     EXPECT_FALSE(warningHintShown(image));
-    QFile record(adbRecord());
-    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(record.readAll().contains("devices"));
+    EXPECT_TRUE(adb.invocations().contains(QStringList{"devices"}));
 
     click(*window, offline[0]);
     click(*window, unauthorized[0]);

@@ -1,0 +1,277 @@
+// The fake adb executable of the test kit: records its run in its own folder and answers from the
+// table FakeAdb keeps there (see fake_adb_files.h). Plain C++ without Qt, so that it starts at
+// once and, on Windows, needs no DLL beside it. A delay or a hang is a sleep in this very
+// process, so that ending the recorded process id ends the invocation.
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "fake_adb_files.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using Bytes = std::string;
+
+struct Rule {
+    struct Argument {
+        bool any = false;
+        Bytes text;
+    };
+    std::vector<Argument> prefix;
+    std::int32_t exitCode = 0;
+    std::uint32_t delayMilliseconds = 0;
+    unsigned char flags = 0;
+    Bytes stdOut;
+    Bytes stdErr;
+};
+
+// Reads the table's fields in order; any short read leaves it failed for good.
+class Reader {
+public:
+    explicit Reader(std::string_view data) : m_data(data) {}
+
+    bool failed() const { return m_failed; }
+    bool atEnd() const { return m_data.empty(); }
+
+    std::string_view take(std::size_t size) {
+        if (m_failed || m_data.size() < size) {
+            m_failed = true;
+            return {};
+        }
+        const std::string_view taken = m_data.substr(0, size);
+        m_data.remove_prefix(size);
+        return taken;
+    }
+    std::uint32_t u32() {
+        const std::string_view raw = take(4);
+        std::uint32_t value = 0;
+        for (std::size_t i = raw.size(); i > 0; --i) value = value << 8 | std::uint8_t(raw[i - 1]);
+        return value;
+    }
+    unsigned char u8() {
+        const std::string_view raw = take(1);
+        return raw.empty() ? 0 : static_cast<unsigned char>(raw[0]);
+    }
+    Bytes sized() { return Bytes(take(u32())); }
+
+private:
+    std::string_view m_data;
+    bool m_failed = false;
+};
+
+void appendU32(Bytes& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xff));
+}
+
+#ifdef _WIN32
+
+using NativePath = std::wstring;
+
+std::string utf8(const wchar_t* text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return {};
+    std::string converted(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, converted.data(), size, nullptr, nullptr);
+    converted.pop_back();  // the terminating NUL
+    return converted;
+}
+
+NativePath ownFolder() {
+    std::wstring path(32768, L'\0');
+    const DWORD size = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+    path.resize(size);
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? L"." : path.substr(0, slash);
+}
+
+NativePath inFolder(const NativePath& folder, const char* name) {
+    return folder + L'\\' + std::wstring(name, name + std::strlen(name));
+}
+
+// Shared for deletion too, so that FakeAdb can rename a new table over this one meanwhile.
+std::optional<Bytes> readWhole(const NativePath& path) {
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    Bytes content;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) content.append(buffer, got);
+    CloseHandle(file);
+    return content;
+}
+
+// FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end as one piece.
+bool appendWhole(const NativePath& path, const Bytes& entry) {
+    const HANDLE file =
+        CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, entry.data(), DWORD(entry.size()), &written, nullptr) &&
+                    written == entry.size();
+    CloseHandle(file);
+    return ok;
+}
+
+std::uint64_t ownPid() { return GetCurrentProcessId(); }
+
+void useBinaryStreams() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+#else
+
+using NativePath = std::string;
+
+NativePath ownFolder() {
+    std::string path(4096, '\0');
+    const ssize_t size = ::readlink("/proc/self/exe", path.data(), path.size());
+    path.resize(size > 0 ? std::size_t(size) : 0);
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+NativePath inFolder(const NativePath& folder, const char* name) { return folder + '/' + name; }
+
+std::optional<Bytes> readWhole(const NativePath& path) {
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return std::nullopt;
+    Bytes content;
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = ::read(file, buffer, sizeof buffer)) > 0) content.append(buffer, std::size_t(got));
+    ::close(file);
+    return content;
+}
+
+// O_APPEND: one write of the whole entry never interleaves with another invocation's.
+bool appendWhole(const NativePath& path, const Bytes& entry) {
+    const int file = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (file < 0) return false;
+    const bool ok = ::write(file, entry.data(), entry.size()) == ssize_t(entry.size());
+    ::close(file);
+    return ok;
+}
+
+std::uint64_t ownPid() { return std::uint64_t(::getpid()); }
+
+void useBinaryStreams() {}
+
+#endif
+
+// No table is an empty one: no rule, every invocation exits 0 in silence.
+std::optional<std::vector<Rule>> readTable(const NativePath& path) {
+    const std::optional<Bytes> content = readWhole(path);
+    if (!content) return std::vector<Rule>{};
+    Reader reader(*content);
+    if (reader.take(4) != std::string_view(FakeAdbFiles::tableMagic, 4)) return std::nullopt;
+    std::vector<Rule> rules(reader.u32());
+    for (Rule& rule : rules) {
+        rule.prefix.resize(reader.u32());
+        for (Rule::Argument& argument : rule.prefix) {
+            argument.any = reader.u8() == FakeAdbFiles::anyArgument;
+            argument.text = reader.sized();
+        }
+        rule.exitCode = std::int32_t(reader.u32());
+        rule.delayMilliseconds = reader.u32();
+        rule.flags = reader.u8();
+        rule.stdOut = reader.sized();
+        rule.stdErr = reader.sized();
+        if (reader.failed()) return std::nullopt;
+    }
+    if (!reader.atEnd()) return std::nullopt;
+    return rules;
+}
+
+bool matches(const Rule& rule, const std::vector<Bytes>& arguments) {
+    if (rule.prefix.size() > arguments.size()) return false;
+    for (std::size_t i = 0; i < rule.prefix.size(); ++i) {
+        if (!rule.prefix[i].any && rule.prefix[i].text != arguments[i]) return false;
+    }
+    return true;
+}
+
+void writeAll(std::FILE* stream, const Bytes& bytes) {
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
+}
+
+void drainInput() {
+    char buffer[65536];
+    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+    }
+}
+
+int answer(const std::vector<Bytes>& arguments) {
+    useBinaryStreams();
+    const NativePath folder = ownFolder();
+    const std::optional<std::vector<Rule>> rules =
+        readTable(inFolder(folder, FakeAdbFiles::tableName));
+
+    Bytes entry;
+    const std::uint64_t pid = ownPid();
+    appendU32(entry, std::uint32_t(pid));
+    appendU32(entry, std::uint32_t(pid >> 32));
+    appendU32(entry, std::uint32_t(arguments.size()));
+    for (const Bytes& argument : arguments) {
+        appendU32(entry, std::uint32_t(argument.size()));
+        entry += argument;
+    }
+    if (!appendWhole(inFolder(folder, FakeAdbFiles::invocationsName), entry)) {
+        std::fputs("fake adb: cannot record this invocation\n", stderr);
+        return 125;
+    }
+    if (!rules) {
+        std::fputs("fake adb: the table is damaged\n", stderr);
+        return 125;
+    }
+
+    // The newest rule whose arguments are a prefix of these.
+    const Rule* chosen = nullptr;
+    for (auto rule = rules->rbegin(); rule != rules->rend() && !chosen; ++rule) {
+        if (matches(*rule, arguments)) chosen = &*rule;
+    }
+    if (!chosen) return 0;
+    if (chosen->flags & FakeAdbFiles::readsInput) drainInput();
+    if (chosen->flags & FakeAdbFiles::hangs) {
+        std::this_thread::sleep_for(std::chrono::hours(1));
+        return chosen->exitCode;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(chosen->delayMilliseconds));
+    writeAll(stdout, chosen->stdOut);
+    writeAll(stderr, chosen->stdErr);
+    return chosen->exitCode;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+// The C runtime's own split of the command line (-municode), as adb.exe sees it.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<Bytes> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(utf8(argv[i]));
+    return answer(arguments);
+}
+#else
+int main(int argc, char** argv) { return answer(std::vector<Bytes>(argv + 1, argv + argc)); }
+#endif
