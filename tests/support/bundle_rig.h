@@ -45,7 +45,7 @@ protected:
     }
 
     // Starts the program from another folder than its own, with a home of its own.
-    void start(const QString& bundle) {
+    virtual void start(const QString& bundle) {
         QProcessEnvironment environment = programEnvironment();
         environment.insert(QStringLiteral("PATH"), toolsFolder + QLatin1Char(':') +
                                                        environment.value(QStringLiteral("PATH")));
@@ -182,7 +182,13 @@ protected:
     std::unique_ptr<X11Observer> observer;
     QTemporaryDir home;
     QTemporaryDir workingFolder;
-    FakeAdb adb;                // in the tools folder
+#ifdef ZENTROVA_RIG_FAKE_ADB_PROGRAM
+    // The program under test is the Windows build, run under Wine: so is its adb.
+    FakeAdb adb{FakeAdb::Program{QStringLiteral(ZENTROVA_RIG_FAKE_ADB_PROGRAM),
+                                 QStringLiteral("adb.exe")}};
+#else
+    FakeAdb adb;  // in the tools folder
+#endif
     QString toolsFolder;        // first on the program's PATH
     QTemporaryDir searchPath;   // the whole PATH of a program started without ADB
     QTemporaryDir emptyFolder;  // what such a program sees in the system's SDK folder

@@ -17,12 +17,6 @@
 
 namespace {
 
-#ifdef Q_OS_WIN
-const QString executableName = QStringLiteral("adb.exe");
-#else
-const QString executableName = QStringLiteral("adb");
-#endif
-
 QByteArray readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -78,7 +72,17 @@ private:
 
 }  // namespace
 
-FakeAdb::FakeAdb() : m_dir(std::in_place) {
+FakeAdb::Program FakeAdb::builtProgram() {
+#ifdef Q_OS_WIN
+    return {QStringLiteral(ZENTROVA_FAKE_ADB_PROGRAM), QStringLiteral("adb.exe")};
+#else
+    return {QStringLiteral(ZENTROVA_FAKE_ADB_PROGRAM), QStringLiteral("adb")};
+#endif
+}
+
+FakeAdb::FakeAdb() : FakeAdb(builtProgram()) {}
+
+FakeAdb::FakeAdb(Program program) : m_program(std::move(program)), m_dir(std::in_place) {
     if (!m_dir->isValid()) throw std::runtime_error("FakeAdb has no temporary folder");
     m_folder = m_dir->path();
     install();
@@ -94,7 +98,7 @@ FakeAdb::FakeAdb(const QString& folder) : m_folder(folder) {
 void FakeAdb::install() const {
     writeTable();
     QFile::remove(path());
-    if (!QFile::copy(QStringLiteral(ZENTROVA_FAKE_ADB_PROGRAM), path()) ||
+    if (!QFile::copy(m_program.file, path()) ||
         !QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
         throw std::runtime_error("FakeAdb cannot copy its program to " + path().toStdString());
     }
@@ -118,7 +122,7 @@ void FakeAdb::on(QStringList argsPrefix, Reply reply) {
     writeTable();
 }
 
-QString FakeAdb::path() const { return QDir(m_folder).filePath(executableName); }
+QString FakeAdb::path() const { return QDir(m_folder).filePath(m_program.name); }
 
 QList<QStringList> FakeAdb::invocations() const {
     QList<QStringList> all;
@@ -150,7 +154,7 @@ QList<FakeAdb::Invocation> FakeAdb::invocationRecordsIn(const QString& folder) {
 
 QList<std::pair<QString, QByteArray>> FakeAdb::files() const {
     const QString table = QString::fromLatin1(FakeAdbFiles::tableName);
-    return {{executableName, readFile(path())},
+    return {{m_program.name, readFile(path())},
             {table, readFile(QDir(m_folder).filePath(table))}};
 }
 

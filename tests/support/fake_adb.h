@@ -41,11 +41,22 @@ public:
     // Stands in a rule for any argument, such as every device's serial.
     static inline const QString anyArgument = QStringLiteral("\x1f*");
 
+    // The built fake adb program and the name it takes in its folder.
+    struct Program {
+        QString file;
+        QString name;
+    };
+    // This platform's: `adb`, or `adb.exe` on Windows.
+    static Program builtProgram();
+
     // In a temporary folder of its own.
     FakeAdb();
     // In `folder` (made when missing and left in place), for a test that needs an adb at a
     // particular place, such as on a search path or in an SDK folder.
     explicit FakeAdb(const QString& folder);
+    // Another build of the program, such as the Windows one for a program run under Wine, in a
+    // temporary folder of its own.
+    explicit FakeAdb(Program program);
     // Ends every invocation that is still running, however the test ended.
     ~FakeAdb();
     FakeAdb(const FakeAdb&) = delete;
@@ -71,6 +82,7 @@ private:
     void install() const;
     void writeTable() const;
 
+    Program m_program = builtProgram();
     std::optional<QTemporaryDir> m_dir;
     QString m_folder;
     QList<Rule> m_rules;

@@ -17,8 +17,6 @@ protected:
     void SetUp() override {
         BundleRig::SetUp();
         requireXdotool();
-        if (IsSkipped() || HasFatalFailure()) return;
-        toolsFolder = adb.folder();
     }
 
     QImage screen() { return observer->capture(*window); }
@@ -81,6 +79,5 @@ protected:
     static inline const QColor successTint = blend(QColor(0xF5F4F1), QColor(0x22C55E), 0.10);
     static inline const QColor failureTint = blend(QColor(0xF5F4F1), QColor(0xEF4444), 0.10);
 
-    FakeAdb adb;
     std::optional<X11Observer::Window> window;
 };

@@ -4,6 +4,9 @@
 // on the search path, a device provisioned to the success card, its row in the provisioning
 // record under the Windows support folder.
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include "program_rig.h"
@@ -28,6 +31,15 @@ void installWhere() {
     const QString target = WineSession::prefix() + QStringLiteral("/drive_c/windows/system32/where.exe");
     QFile::remove(target);
     ASSERT_TRUE(QFile::copy(toolsFile("where.exe"), target));
+}
+
+// The support folders of every Windows user of the prefix go: each test starts without a record.
+void removeSupportFolders() {
+    QDirIterator folders(WineSession::prefix() + QStringLiteral("/drive_c/users"),
+                         {QStringLiteral("Morvell")}, QDir::Dirs, QDirIterator::Subdirectories);
+    QStringList found;
+    while (folders.hasNext()) found << folders.next();
+    for (const QString& folder : found) QDir(folder).removeRecursively();
 }
 
 class WindowsProgramTest : public ProgramRig {
@@ -60,13 +72,7 @@ protected:
         ASSERT_TRUE(program.waitForStarted(10'000)) << program.errorString().toStdString();
     }
 
-    QString usersFolder() const { return WineSession::prefix() + QStringLiteral("/drive_c/users"); }
-
-    void removeSupportFolders() const {
-        QDirIterator folders(usersFolder(), {QStringLiteral("Morvell")}, QDir::Dirs,
-                             QDirIterator::Subdirectories);
-        while (folders.hasNext()) QDir(folders.next()).removeRecursively();
-    }
+    static QString usersFolder() { return WineSession::prefix() + QStringLiteral("/drive_c/users"); }
 
     // What window_probe sees of the host's window: "visible=1 window=x,y,w,h client=..."
     QString probeState() {
@@ -114,6 +120,81 @@ TEST_F(WindowsProgramTest, ProvisionsADeviceFromAFakeAdbOnTheSearchPathToTheSucc
     ASSERT_TRUE(rows.has_value()) << "no provisioning record under the Windows users' folders";
     ASSERT_EQ(rows->size(), 2);
     EXPECT_EQ(rows->at(1).mid(2, 3), (QStringList{serial, imei, QStringLiteral("success")}));
+}
+
+// zentrova_provision.exe under Wine as a script runs it, a fake adb.exe on its search path.
+class WindowsTerminalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(WineSession::isReady());
+        installWhere();
+        removeSupportFolders();
+    }
+    void TearDown() override { WineSession::stopServer(); }
+
+    ProcessResult provision(const QStringList& arguments) {
+        QProcessEnvironment environment = WineSession::environment();
+        environment.insert(QStringLiteral("WINEPATH"),
+                           QStringLiteral("Z:") + QDir::toNativeSeparators(adb.folder()));
+        return runWine(QStringList{QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_provision.exe")} +
+                           arguments,
+                       environment);
+    }
+
+    static QList<QJsonObject> jsonLines(const QByteArray& output) {
+        QList<QJsonObject> objects;
+        for (const QByteArray& line : output.split('\n')) {
+            if (line.trimmed().isEmpty()) continue;
+            objects.append(QJsonDocument::fromJson(line.trimmed()).object());
+        }
+        return objects;
+    }
+
+    FakeAdb adb{FakeAdb::Program{QStringLiteral(ZENTROVA_RIG_FAKE_ADB_PROGRAM),
+                                 QStringLiteral("adb.exe")}};
+};
+
+TEST_F(WindowsTerminalTest, ListsTheDevicesAsJsonAndProvisionsAllToARecordedSuccess) {
+    adb.on({"devices"}, {.stdOut = "List of devices attached\n" + serial.toUtf8() +
+                                   "\tdevice\nZX1\tunauthorized\n"});
+    answerTheSequence(adb);
+
+    const ProcessResult listed = provision({QStringLiteral("devices"), QStringLiteral("--json")});
+    EXPECT_EQ(listed.exitCode, 0) << listed.errors.toStdString();
+    const QJsonArray devices = QJsonDocument::fromJson(listed.output).array();
+    ASSERT_EQ(devices.size(), 2) << listed.output.toStdString();
+    EXPECT_EQ(devices[0].toObject().value(QStringLiteral("serial")).toString(), serial);
+    EXPECT_EQ(devices[0].toObject().value(QStringLiteral("status")).toString(),
+              QStringLiteral("online"));
+    EXPECT_EQ(devices[1].toObject().value(QStringLiteral("status")).toString(),
+              QStringLiteral("unauthorized"));
+
+    const ProcessResult run =
+        provision({QStringLiteral("run"), QStringLiteral("--all"), QStringLiteral("--json")});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QList<QJsonObject> steps = jsonLines(run.output);
+    ASSERT_FALSE(steps.isEmpty()) << run.output.toStdString();
+    EXPECT_EQ(steps.last().value(QStringLiteral("step")).toString(), QStringLiteral("success"));
+    EXPECT_EQ(steps.last().value(QStringLiteral("imei")).toString(), imei);
+    const auto rows = readRecordUnder(WineSession::prefix() + QStringLiteral("/drive_c/users"));
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 2);
+    EXPECT_EQ(rows->at(1).mid(2, 3), (QStringList{serial, imei, QStringLiteral("success")}));
+}
+
+TEST_F(WindowsTerminalTest, ADeviceThatRefusesTheOwnerFailsTheRunWithStatusOne) {
+    adb.on({"devices"}, {.stdOut = "List of devices attached\n" + serial.toUtf8() + "\tdevice\n"});
+    answerTheSequence(adb);
+    adb.on(onDevice({"shell", "dpm", "set-device-owner"}),
+           {.exitCode = 255,
+            .stdErr = "java.lang.IllegalStateException: Not allowed to set the device owner because "
+                      "there are already some accounts on the device\n"});
+    const ProcessResult run =
+        provision({QStringLiteral("run"), QStringLiteral("--all"), QStringLiteral("--json")});
+    EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+    const QList<QJsonObject> steps = jsonLines(run.output);
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.last().value(QStringLiteral("step")).toString(), QStringLiteral("error"));
 }
 
 }  // namespace
