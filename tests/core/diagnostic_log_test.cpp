@@ -17,7 +17,8 @@ TEST(DiagnosticLog, FileSinkWritesOneLinePerEntryWithTimeSequenceAndLevel) {
     DiagnosticLog::setSink(nullptr);
 
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Lines end as the platform ends them (CR LF on Windows).
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     const QRegularExpression shape(

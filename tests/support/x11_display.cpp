@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <cstdio>
 
 // Xlib's macros (Status, None, Bool) break Qt headers included after them.
 #include <X11/Xatom.h>
@@ -50,7 +51,24 @@ struct X11Observer::Connection {
     std::optional<X11Observer::Window> lastMatch;
 };
 
+namespace {
+
+// A window the observer looks at may be gone by the time the server reads the request (Wine
+// makes and drops short-lived windows of its own): that request fails, and the observer goes on.
+// Xlib's own handler would end the test program.
+int ignoreVanishedWindows(Display*, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable ||
+        error->error_code == BadMatch) {
+        return 0;
+    }
+    std::fprintf(stderr, "X error %d (request %d)\n", error->error_code, error->request_code);
+    return 0;
+}
+
+}  // namespace
+
 X11Observer::X11Observer(const QString& display) : m_connection(std::make_unique<Connection>()) {
+    XSetErrorHandler(ignoreVanishedWindows);
     m_connection->display = XOpenDisplay(display.toLatin1().constData());
     if (!m_connection->display) return;
     XSelectInput(m_connection->display, DefaultRootWindow(m_connection->display),

@@ -26,11 +26,33 @@ QString toolsFile(const char* name) {
 
 // Wine's own where.exe is a stub that finds nothing; the prefix gets one that searches PATH as
 // Windows' does, so that the program's search for adb.exe is the one a technician's machine
-// makes.
+// makes. Wine runs it in place of its own only when told to (wineProgramEnvironment).
 void installWhere() {
-    const QString target = WineSession::prefix() + QStringLiteral("/drive_c/windows/system32/where.exe");
+    const QString target =
+        WineSession::prefix() + QStringLiteral("/drive_c/windows/system32/where.exe");
     QFile::remove(target);
     ASSERT_TRUE(QFile::copy(toolsFile("where.exe"), target));
+}
+
+// Wine's environment for a program of the bundle: `searchFolder` first on its search path, and
+// the where.exe of installWhere.
+QProcessEnvironment wineProgramEnvironment(const QString& searchFolder) {
+    QProcessEnvironment environment = WineSession::environment();
+    environment.insert(QStringLiteral("WINEPATH"),
+                       QStringLiteral("Z:") + QString(searchFolder).replace(u'/', u'\\'));
+    environment.insert(QStringLiteral("WINEDLLOVERRIDES"),
+                       environment.value(QStringLiteral("WINEDLLOVERRIDES")) +
+                           QStringLiteral(";where.exe=n"));
+    return environment;
+}
+
+// The program's diagnostic log in the prefix's support folder, for the messages of a failure.
+std::string diagnosticLog() {
+    QDirIterator found(WineSession::prefix() + QStringLiteral("/drive_c/users"),
+                       {QStringLiteral("diagnostic.log")}, QDir::Files, QDirIterator::Subdirectories);
+    if (!found.hasNext()) return "no diagnostic log";
+    QFile file(found.next());
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "unreadable";
 }
 
 // The support folders of every Windows user of the prefix go: each test starts without a record.
@@ -61,11 +83,9 @@ protected:
 
     // The program under Wine, its search path beginning with the fake adb's folder.
     void start(const QString& bundle) override {
-        QProcessEnvironment environment = programEnvironment();
-        environment.insert(WineSession::environment());
+        QProcessEnvironment environment = ProgramRig::programEnvironment();
+        environment.insert(wineProgramEnvironment(toolsFolder));
         environment.insert(QStringLiteral("DISPLAY"), xvfb->display());
-        environment.insert(QStringLiteral("WINEPATH"),
-                           QStringLiteral("Z:") + QDir::toNativeSeparators(toolsFolder));
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(workingFolder.path());
         program.start(QStringLiteral(ZENTROVA_WINE), {bundle + QStringLiteral("/zentrova_connect.exe")});
@@ -105,21 +125,33 @@ TEST_F(WindowsProgramTest, ProvisionsADeviceFromAFakeAdbOnTheSearchPathToTheSucc
     answerTheSequence(adb);
     waitForWindowAndLeaveTheGuide();
     const auto tile = waitForColour(QColor(0xC8F0D8), std::nullopt, 60s);
-    ASSERT_TRUE(tile.has_value()) << "no device card";
+    ASSERT_TRUE(tile.has_value()) << "no device card\n" << diagnosticLog();
     clickAt(tile->center());
     ASSERT_TRUE(clickPrimaryButton(true)) << "Next";
-    ASSERT_TRUE(waitForColour(successTint, std::nullopt, 60s).has_value()) << "no success card";
+    // The run ends with its row in the Windows support folder, and the success card, which spans
+    // the body unlike the step tiles of its tint, across the window's middle.
+    std::optional<QList<QStringList>> rows;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            rows = readRecordUnder(usersFolder());
+            return rows && rows->size() == 2;
+        },
+        60'000))
+        << "no provisioning record under the Windows users' folders\n" << diagnosticLog();
+    ASSERT_TRUE(rows && rows->size() == 2);
+    EXPECT_EQ(rows->at(1).mid(2, 3), (QStringList{serial, imei, QStringLiteral("success")}));
+    const QSize size = window->geometry.size();
+    const auto card = waitForColour(successTint, QRect(size.width() / 2 - 1, 0, 3, size.height()));
+    ASSERT_TRUE(card.has_value()) << "no success card";
+    const auto across =
+        boundsOfColour(screen(), QRect(0, card->center().y(), size.width(), 1), successTint, 2);
+    ASSERT_TRUE(across.has_value());
+    EXPECT_GT(across->width(), size.width() / 2);
 
     QStringList found;
     for (const QStringList& args : adb.invocations()) found << args.join(u' ');
     EXPECT_TRUE(found.contains(QStringLiteral("devices")));
     EXPECT_TRUE(found.contains(onDevice({"reboot"}).join(u' '))) << found.join(u'\n').toStdString();
-
-    // The row is in the Windows support folder once the card shows.
-    const auto rows = readRecordUnder(usersFolder());
-    ASSERT_TRUE(rows.has_value()) << "no provisioning record under the Windows users' folders";
-    ASSERT_EQ(rows->size(), 2);
-    EXPECT_EQ(rows->at(1).mid(2, 3), (QStringList{serial, imei, QStringLiteral("success")}));
 }
 
 // zentrova_provision.exe under Wine as a script runs it, a fake adb.exe on its search path.
@@ -133,12 +165,9 @@ protected:
     void TearDown() override { WineSession::stopServer(); }
 
     ProcessResult provision(const QStringList& arguments) {
-        QProcessEnvironment environment = WineSession::environment();
-        environment.insert(QStringLiteral("WINEPATH"),
-                           QStringLiteral("Z:") + QDir::toNativeSeparators(adb.folder()));
         return runWine(QStringList{QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_provision.exe")} +
                            arguments,
-                       environment);
+                       wineProgramEnvironment(adb.folder()));
     }
 
     static QList<QJsonObject> jsonLines(const QByteArray& output) {
@@ -160,7 +189,7 @@ TEST_F(WindowsTerminalTest, ListsTheDevicesAsJsonAndProvisionsAllToARecordedSucc
     answerTheSequence(adb);
 
     const ProcessResult listed = provision({QStringLiteral("devices"), QStringLiteral("--json")});
-    EXPECT_EQ(listed.exitCode, 0) << listed.errors.toStdString();
+    EXPECT_EQ(listed.exitCode, 0) << listed.errors.toStdString() << diagnosticLog();
     const QJsonArray devices = QJsonDocument::fromJson(listed.output).array();
     ASSERT_EQ(devices.size(), 2) << listed.output.toStdString();
     EXPECT_EQ(devices[0].toObject().value(QStringLiteral("serial")).toString(), serial);

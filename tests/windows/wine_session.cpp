@@ -13,8 +13,14 @@ void WineSession::SetUp() {
     boot.setProcessEnvironment(environment());
     boot.start(QStringLiteral(ZENTROVA_WINE), {QStringLiteral("wineboot"), QStringLiteral("-i")});
     ASSERT_TRUE(boot.waitForFinished(240'000)) << "wineboot did not finish";
-    m_ready = boot.exitCode() == 0;
-    ASSERT_TRUE(m_ready) << boot.readAllStandardError().toStdString();
+    ASSERT_EQ(boot.exitCode(), 0) << boot.readAllStandardError().toStdString();
+    // wineboot returns while the prefix is still being filled in the background, which would
+    // overwrite what a test puts there; its server ends once that is done.
+    QProcess settle;
+    settle.setProcessEnvironment(environment());
+    settle.start(QStringLiteral(ZENTROVA_WINESERVER), {QStringLiteral("-w")});
+    ASSERT_TRUE(settle.waitForFinished(240'000)) << "the new prefix did not settle";
+    m_ready = true;
 }
 
 void WineSession::TearDown() {
