@@ -113,9 +113,14 @@ TEST(FakeAdb, InvocationsAtOnceKeepTheirRecordsWhole) {
     FakeAdb adb;
     std::vector<std::unique_ptr<QProcess>> processes;
     QList<QStringList> started;
+#ifdef Q_OS_WIN
+    constexpr int length = 30000;  // a Windows command line holds at most 32767 characters
+#else
+    constexpr int length = 70000;
+#endif
     for (int index = 0; index < 16; ++index) {
         // Larger than a pipe's or a page's buffer, so that a split write would show.
-        const QStringList args{QString::number(index), QString(70000, QChar(u'a' + index))};
+        const QStringList args{QString::number(index), QString(length, QChar(u'a' + index))};
         started.append(args);
         processes.push_back(std::make_unique<QProcess>());
         processes.back()->start(adb.path(), args);

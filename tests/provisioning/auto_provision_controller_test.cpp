@@ -101,10 +101,13 @@ TEST_F(AutoProvisionControllerTest, ExtractsTheAssetBytesIntoAPrivateFolderOfThe
     ASSERT_EQ(fake->calls.filter("installApk").size(), 1);
     EXPECT_TRUE(rig->isRunCopy(fake->calls.filter("installApk")[0].section(' ', 2)));
     EXPECT_EQ(copied, asset.readAll());
-    // Other users can neither list the folder nor put a file of their own into it.
+#ifndef Q_OS_WIN
+    // Other users can neither list the folder nor put a file of their own into it. (On Windows
+    // the temporary folder is the user's own, and Qt reads no group or other rights.)
     EXPECT_EQ(folderPermissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                    QFileDevice::ReadOther | QFileDevice::WriteOther),
               QFileDevice::Permissions());
+#endif
     EXPECT_EQ(QDir(rig->tempDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{})
         << "the run's folder outlived the run";

@@ -118,15 +118,20 @@ std::optional<Bytes> readWhole(const NativePath& path) {
     return content;
 }
 
-// FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end as one piece.
+// FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end. One piece only under a
+// lock of the whole file (read access is for the lock): Wine finds the end and writes in two
+// steps, where Windows does it in one.
 bool appendWhole(const NativePath& path, const Bytes& entry) {
-    const HANDLE file =
-        CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
+    OVERLAPPED whole{};
+    const bool locked = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
     DWORD written = 0;
     const bool ok = WriteFile(file, entry.data(), DWORD(entry.size()), &written, nullptr) &&
                     written == entry.size();
+    if (locked) UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
     CloseHandle(file);
     return ok;
 }
