@@ -8,9 +8,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLibrary>
+#include <QScreen>
 #include <QString>
 #include <QTimer>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -218,9 +218,8 @@ private:
 class ParkingWindow {
 public:
     explicit ParkingWindow(QSize size)
-        : m_handle(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, size.width(),
-                                   size.height(), nullptr, nullptr, GetModuleHandleW(nullptr),
-                                   nullptr)),
+        : m_handle(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, size.width(), size.height(),
+                                   nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)),
           m_window(QWindow::fromWinId(WId(m_handle))) {}
     ~ParkingWindow() {
         m_window.reset();

@@ -88,7 +88,10 @@ FakeAdb::FakeAdb(Program program) : m_program(std::move(program)), m_dir(std::in
     install();
 }
 
-FakeAdb::FakeAdb(const QString& folder) : m_folder(folder) {
+FakeAdb::FakeAdb(const QString& folder) : FakeAdb(folder, builtProgram()) {}
+
+FakeAdb::FakeAdb(const QString& folder, Program program)
+    : m_program(std::move(program)), m_folder(folder) {
     if (!QDir().mkpath(folder)) {
         throw std::runtime_error("FakeAdb cannot make " + folder.toStdString());
     }
@@ -154,8 +157,7 @@ QList<FakeAdb::Invocation> FakeAdb::invocationRecordsIn(const QString& folder) {
 
 QList<std::pair<QString, QByteArray>> FakeAdb::files() const {
     const QString table = QString::fromLatin1(FakeAdbFiles::tableName);
-    return {{m_program.name, readFile(path())},
-            {table, readFile(QDir(m_folder).filePath(table))}};
+    return {{m_program.name, readFile(path())}, {table, readFile(QDir(m_folder).filePath(table))}};
 }
 
 // Written beside it and renamed over it: an invocation that has started has read its table

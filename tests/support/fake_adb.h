@@ -55,8 +55,9 @@ public:
     // particular place, such as on a search path or in an SDK folder.
     explicit FakeAdb(const QString& folder);
     // Another build of the program, such as the Windows one for a program run under Wine, in a
-    // temporary folder of its own.
+    // temporary folder of its own, or in `folder`.
     explicit FakeAdb(Program program);
+    FakeAdb(const QString& folder, Program program);
     // Ends every invocation that is still running, however the test ended.
     ~FakeAdb();
     FakeAdb(const FakeAdb&) = delete;

@@ -40,16 +40,17 @@ QProcessEnvironment wineProgramEnvironment(const QString& searchFolder) {
     QProcessEnvironment environment = WineSession::environment();
     environment.insert(QStringLiteral("WINEPATH"),
                        QStringLiteral("Z:") + QString(searchFolder).replace(u'/', u'\\'));
-    environment.insert(QStringLiteral("WINEDLLOVERRIDES"),
-                       environment.value(QStringLiteral("WINEDLLOVERRIDES")) +
-                           QStringLiteral(";where.exe=n"));
+    environment.insert(
+        QStringLiteral("WINEDLLOVERRIDES"),
+        environment.value(QStringLiteral("WINEDLLOVERRIDES")) + QStringLiteral(";where.exe=n"));
     return environment;
 }
 
 // The program's diagnostic log in the prefix's support folder, for the messages of a failure.
 std::string diagnosticLog() {
     QDirIterator found(WineSession::prefix() + QStringLiteral("/drive_c/users"),
-                       {QStringLiteral("diagnostic.log")}, QDir::Files, QDirIterator::Subdirectories);
+                       {QStringLiteral("diagnostic.log")}, QDir::Files,
+                       QDirIterator::Subdirectories);
     if (!found.hasNext()) return "no diagnostic log";
     QFile file(found.next());
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "unreadable";
@@ -88,11 +89,14 @@ protected:
         environment.insert(QStringLiteral("DISPLAY"), xvfb->display());
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(workingFolder.path());
-        program.start(QStringLiteral(ZENTROVA_WINE), {bundle + QStringLiteral("/zentrova_connect.exe")});
+        program.start(QStringLiteral(ZENTROVA_WINE),
+                      {bundle + QStringLiteral("/zentrova_connect.exe")});
         ASSERT_TRUE(program.waitForStarted(10'000)) << program.errorString().toStdString();
     }
 
-    static QString usersFolder() { return WineSession::prefix() + QStringLiteral("/drive_c/users"); }
+    static QString usersFolder() {
+        return WineSession::prefix() + QStringLiteral("/drive_c/users");
+    }
 
     // What window_probe sees of the host's window: "visible=1 window=x,y,w,h client=..."
     QString probeState() {
@@ -137,7 +141,8 @@ TEST_F(WindowsProgramTest, ProvisionsADeviceFromAFakeAdbOnTheSearchPathToTheSucc
             return rows && rows->size() == 2;
         },
         60'000))
-        << "no provisioning record under the Windows users' folders\n" << diagnosticLog();
+        << "no provisioning record under the Windows users' folders\n"
+        << diagnosticLog();
     ASSERT_TRUE(rows && rows->size() == 2);
     EXPECT_EQ(rows->at(1).mid(2, 3), (QStringList{serial, imei, QStringLiteral("success")}));
     const QSize size = window->geometry.size();
@@ -165,9 +170,9 @@ protected:
     void TearDown() override { WineSession::stopServer(); }
 
     ProcessResult provision(const QStringList& arguments) {
-        return runWine(QStringList{QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_provision.exe")} +
-                           arguments,
-                       wineProgramEnvironment(adb.folder()));
+        return runWine(
+            QStringList{QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_provision.exe")} + arguments,
+            wineProgramEnvironment(adb.folder()));
     }
 
     static QList<QJsonObject> jsonLines(const QByteArray& output) {
@@ -179,8 +184,8 @@ protected:
         return objects;
     }
 
-    FakeAdb adb{FakeAdb::Program{QStringLiteral(ZENTROVA_RIG_FAKE_ADB_PROGRAM),
-                                 QStringLiteral("adb.exe")}};
+    FakeAdb adb{
+        FakeAdb::Program{QStringLiteral(ZENTROVA_RIG_FAKE_ADB_PROGRAM), QStringLiteral("adb.exe")}};
 };
 
 TEST_F(WindowsTerminalTest, ListsTheDevicesAsJsonAndProvisionsAllToARecordedSuccess) {
@@ -214,10 +219,11 @@ TEST_F(WindowsTerminalTest, ListsTheDevicesAsJsonAndProvisionsAllToARecordedSucc
 TEST_F(WindowsTerminalTest, ADeviceThatRefusesTheOwnerFailsTheRunWithStatusOne) {
     adb.on({"devices"}, {.stdOut = "List of devices attached\n" + serial.toUtf8() + "\tdevice\n"});
     answerTheSequence(adb);
-    adb.on(onDevice({"shell", "dpm", "set-device-owner"}),
-           {.exitCode = 255,
-            .stdErr = "java.lang.IllegalStateException: Not allowed to set the device owner because "
-                      "there are already some accounts on the device\n"});
+    adb.on(
+        onDevice({"shell", "dpm", "set-device-owner"}),
+        {.exitCode = 255,
+         .stdErr = "java.lang.IllegalStateException: Not allowed to set the device owner because "
+                   "there are already some accounts on the device\n"});
     const ProcessResult run =
         provision({QStringLiteral("run"), QStringLiteral("--all"), QStringLiteral("--json")});
     EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
@@ -225,5 +231,102 @@ TEST_F(WindowsTerminalTest, ADeviceThatRefusesTheOwnerFailsTheRunWithStatusOne) 
     ASSERT_FALSE(steps.isEmpty());
     EXPECT_EQ(steps.last().value(QStringLiteral("step")).toString(), QStringLiteral("error"));
 }
+
+// The Windows user's folder in the prefix (its name is the Linux user's).
+QString userFolder() {
+    const QDir users(WineSession::prefix() + QStringLiteral("/drive_c/users"));
+    for (const QString& name : users.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (name != QStringLiteral("Public")) return users.filePath(name);
+    }
+    return {};
+}
+
+bool copyFolder(const QString& from, const QString& to) {
+    if (!QDir().mkpath(to)) return false;
+    const QDir source(from);
+    for (const QFileInfo& entry :
+         source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir() ? !copyFolder(entry.filePath(), target)
+                          : !QFile::copy(entry.filePath(), target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct LocatorCase {
+    const char* name;
+    // The folder adb.exe is put in, given the folder of the program that runs.
+    QString (*folder)(const QString& programFolder);
+};
+
+// Where zentrova_provision.exe finds adb.exe with nothing on its search path (Wine's own
+// where.exe finds nothing): beside it, under the SDK folders of the Windows user and of the
+// programs, in its support folder.
+class WindowsLocatorTest : public ::testing::TestWithParam<LocatorCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(WineSession::isReady());
+        ASSERT_TRUE(programCopy.isValid());
+        removeSupportFolders();
+        // A program folder of its own, so that what is put beside the program goes with it.
+        ASSERT_TRUE(copyFolder(QStringLiteral(ZENTROVA_BUNDLE_DIR), programCopy.path()));
+    }
+
+    void TearDown() override {
+        WineSession::stopServer();
+        for (const QString& sdk :
+             {userFolder() + QStringLiteral("/AppData/Local/Android"),
+              WineSession::prefix() + QStringLiteral("/drive_c/Program Files/Android")}) {
+            QDir(sdk).removeRecursively();
+        }
+        removeSupportFolders();
+    }
+
+    QTemporaryDir programCopy;
+};
+
+TEST_P(WindowsLocatorTest, FindsAdbThereAndListsTheDevices) {
+    FakeAdb adb(
+        GetParam().folder(programCopy.path()),
+        FakeAdb::Program{QStringLiteral(ZENTROVA_RIG_FAKE_ADB_PROGRAM), QStringLiteral("adb.exe")});
+    adb.on({"devices"}, {.stdOut = "List of devices attached\n" + serial.toUtf8() + "\tdevice\n"});
+
+    const ProcessResult listed =
+        runWine({programCopy.filePath(QStringLiteral("zentrova_provision.exe")),
+                 QStringLiteral("devices"), QStringLiteral("--json")});
+    EXPECT_EQ(listed.exitCode, 0) << listed.errors.toStdString() << diagnosticLog();
+    const QJsonArray devices = QJsonDocument::fromJson(listed.output).array();
+    ASSERT_EQ(devices.size(), 1) << listed.output.toStdString();
+    EXPECT_EQ(devices[0].toObject().value(QStringLiteral("serial")).toString(), serial);
+    EXPECT_TRUE(adb.invocations().contains(QStringList{QStringLiteral("devices")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, WindowsLocatorTest,
+    ::testing::Values(
+        LocatorCase{
+            "BesideTheProgram",
+            [](const QString& program) { return program + QStringLiteral("/platform-tools"); }},
+        // LOCALAPPDATA, which is also USERPROFILE's AppData\Local under Wine
+        LocatorCase{"LocalAppData",
+                    [](const QString&) {
+                        return userFolder() +
+                               QStringLiteral("/AppData/Local/Android/Sdk/platform-tools");
+                    }},
+        LocatorCase{"ProgramFiles",
+                    [](const QString&) {
+                        return WineSession::prefix() +
+                               QStringLiteral(
+                                   "/drive_c/Program Files/Android/android-sdk/platform-tools");
+                    }},
+        LocatorCase{"SupportFolder",
+                    [](const QString&) {
+                        return userFolder() +
+                               QStringLiteral(
+                                   "/AppData/Roaming/Morvell/ZENTROVA MDM/platform-tools");
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
