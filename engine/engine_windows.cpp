@@ -1,14 +1,14 @@
 // The embedding library's Windows side on Qt: the view is a native child window that the host
 // adopts into its own top-level window; the host runs the message loop, which also serves Qt's
 // windows and timers.
-#include <shellapi.h>
-#include <shellscalingapi.h>
-#include <windows.h>
-
 #include <QDesktopServices>
 #include <QObject>
 #include <QUrl>
 #include <iostream>
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shellscalingapi.h>
 
 #include "engine_objects.h"
 
