@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include "program_rig.h"
 #include "provisioning_device.h"
@@ -19,6 +18,13 @@ using namespace ProvisioningDevice;
 
 [[maybe_unused]] ::testing::Environment* const wineSession =
     ::testing::AddGlobalTestEnvironment(new WineSession);
+
+// The Windows users' folders of the prefix, where each has its support folder.
+QString usersFolder() { return WineSession::prefix() + QStringLiteral("/drive_c/users"); }
+
+// The Windows build of the fake adb, as adb.exe.
+const FakeAdb::Program windowsAdb{QStringLiteral(ZENTROVA_RIG_FAKE_ADB_PROGRAM),
+                                  QStringLiteral("adb.exe")};
 
 QString toolsFile(const char* name) {
     return QStringLiteral(ZENTROVA_WINDOWS_TOOLS_DIR "/") + QString::fromLatin1(name);
@@ -48,7 +54,7 @@ QProcessEnvironment wineProgramEnvironment(const QString& searchFolder) {
 
 // The program's diagnostic log in the prefix's support folder, for the messages of a failure.
 std::string diagnosticLog() {
-    QDirIterator found(WineSession::prefix() + QStringLiteral("/drive_c/users"),
+    QDirIterator found(usersFolder(),
                        {QStringLiteral("diagnostic.log")}, QDir::Files,
                        QDirIterator::Subdirectories);
     if (!found.hasNext()) return "no diagnostic log";
@@ -58,7 +64,7 @@ std::string diagnosticLog() {
 
 // The support folders of every Windows user of the prefix go: each test starts without a record.
 void removeSupportFolders() {
-    QDirIterator folders(WineSession::prefix() + QStringLiteral("/drive_c/users"),
+    QDirIterator folders(usersFolder(),
                          {QStringLiteral("Morvell")}, QDir::Dirs, QDirIterator::Subdirectories);
     QStringList found;
     while (folders.hasNext()) found << folders.next();
@@ -92,10 +98,6 @@ protected:
         program.start(QStringLiteral(ZENTROVA_WINE),
                       {bundle + QStringLiteral("/zentrova_connect.exe")});
         ASSERT_TRUE(program.waitForStarted(10'000)) << program.errorString().toStdString();
-    }
-
-    static QString usersFolder() {
-        return WineSession::prefix() + QStringLiteral("/drive_c/users");
     }
 
     // What window_probe sees of the host's window: "visible=1 window=x,y,w,h client=..."
@@ -184,8 +186,7 @@ protected:
         return objects;
     }
 
-    FakeAdb adb{
-        FakeAdb::Program{QStringLiteral(ZENTROVA_RIG_FAKE_ADB_PROGRAM), QStringLiteral("adb.exe")}};
+    FakeAdb adb{windowsAdb};
 };
 
 TEST_F(WindowsTerminalTest, ListsTheDevicesAsJsonAndProvisionsAllToARecordedSuccess) {
@@ -210,7 +211,7 @@ TEST_F(WindowsTerminalTest, ListsTheDevicesAsJsonAndProvisionsAllToARecordedSucc
     ASSERT_FALSE(steps.isEmpty()) << run.output.toStdString();
     EXPECT_EQ(steps.last().value(QStringLiteral("step")).toString(), QStringLiteral("success"));
     EXPECT_EQ(steps.last().value(QStringLiteral("imei")).toString(), imei);
-    const auto rows = readRecordUnder(WineSession::prefix() + QStringLiteral("/drive_c/users"));
+    const auto rows = readRecordUnder(usersFolder());
     ASSERT_TRUE(rows.has_value());
     ASSERT_EQ(rows->size(), 2);
     EXPECT_EQ(rows->at(1).mid(2, 3), (QStringList{serial, imei, QStringLiteral("success")}));
@@ -234,7 +235,7 @@ TEST_F(WindowsTerminalTest, ADeviceThatRefusesTheOwnerFailsTheRunWithStatusOne) 
 
 // The Windows user's folder in the prefix (its name is the Linux user's).
 QString userFolder() {
-    const QDir users(WineSession::prefix() + QStringLiteral("/drive_c/users"));
+    const QDir users(usersFolder());
     for (const QString& name : users.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (name != QStringLiteral("Public")) return users.filePath(name);
     }
@@ -288,9 +289,7 @@ protected:
 };
 
 TEST_P(WindowsLocatorTest, FindsAdbThereAndListsTheDevices) {
-    FakeAdb adb(
-        GetParam().folder(programCopy.path()),
-        FakeAdb::Program{QStringLiteral(ZENTROVA_RIG_FAKE_ADB_PROGRAM), QStringLiteral("adb.exe")});
+    FakeAdb adb(GetParam().folder(programCopy.path()), windowsAdb);
     adb.on({"devices"}, {.stdOut = "List of devices attached\n" + serial.toUtf8() + "\tdevice\n"});
 
     const ProcessResult listed =
