@@ -213,8 +213,10 @@ TEST_F(AppStateTest, ControllerRunsOnTheServicesOfTheDeviceListAndPublishesThrou
     // The device list's service already knew its ADB: a graph of the controller's own would
     // have searched for it again.
     EXPECT_TRUE(platform.programRuns.isEmpty());
-    ASSERT_EQ(adb.invocations().size(), 1 + 7);
-    EXPECT_EQ(adb.invocations().last(), onDevice + QStringList{"reboot"});
+    QStringList ran;
+    for (const QStringList& args : adb.invocations()) ran << args.join(u' ');
+    ASSERT_EQ(ran.size(), 1 + 7) << ran.join(u'\n').toStdString();
+    EXPECT_EQ(ran.last(), (onDevice + QStringList{"reboot"}).join(u' '));
 }
 
 TEST_F(AppStateTest, ABatchRunsAControllerPerDeviceOnTheOneServiceAndTheOneRecord) {

@@ -113,6 +113,21 @@ protected:
         return image;
     }
 
+    // Where `find` sees something in `window` once two looks in a row agree: a page settles its
+    // layout after a view first shows, and a click must not land where a thing was a moment ago.
+    std::optional<QPoint> settled(const X11Observer::Window& window,
+                                  const std::function<std::optional<QPoint>(const QImage&)>& find) {
+        std::optional<QPoint> seen = find(observer->capture(window));
+        const QDeadlineTimer deadline(10s);
+        while (!deadline.hasExpired()) {
+            QTest::qWait(200);
+            const std::optional<QPoint> again = find(observer->capture(window));
+            if (again && again == seen) return again;
+            seen = again;
+        }
+        return std::nullopt;
+    }
+
     std::optional<X11Observer::Window> waitForWindow() {
         return observer->waitForMappedWindow(
             windowTitle, 30s, [this] { return program.state() == QProcess::Running; });
@@ -184,8 +199,10 @@ protected:
     QTemporaryDir workingFolder;
 #ifdef ZENTROVA_RIG_FAKE_ADB_PROGRAM
     // The program under test is the Windows build, run under Wine: so is its adb.
-    FakeAdb adb{FakeAdb::Program{QStringLiteral(ZENTROVA_RIG_FAKE_ADB_PROGRAM),
-                                 QStringLiteral("adb.exe")}};
+    FakeAdb adb{FakeAdb::Program {
+        QStringLiteral(ZENTROVA_RIG_FAKE_ADB_PROGRAM),
+        QStringLiteral("adb.exe")
+    }};
 #else
     FakeAdb adb;  // in the tools folder
 #endif

@@ -106,14 +106,15 @@ NativePath inFolder(const NativePath& folder, const char* name) {
 
 // Shared for deletion too, so that FakeAdb can rename a new table over this one meanwhile.
 std::optional<Bytes> readWhole(const NativePath& path) {
-    const HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
     Bytes content;
     char buffer[65536];
     DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) content.append(buffer, got);
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        content.append(buffer, got);
     CloseHandle(file);
     return content;
 }
@@ -121,7 +122,7 @@ std::optional<Bytes> readWhole(const NativePath& path) {
 // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end. One piece only under a
 // lock of the whole file (read access is for the lock): Wine finds the end and writes in two
 // steps, where Windows does it in one.
-bool appendWhole(const NativePath& path, const Bytes& entry) {
+bool tryAppendWhole(const NativePath& path, const Bytes& entry) {
     const HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -129,11 +130,23 @@ bool appendWhole(const NativePath& path, const Bytes& entry) {
     OVERLAPPED whole{};
     const bool locked = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
     DWORD written = 0;
-    const bool ok = WriteFile(file, entry.data(), DWORD(entry.size()), &written, nullptr) &&
+    const bool ok = locked &&
+                    WriteFile(file, entry.data(), DWORD(entry.size()), &written, nullptr) &&
                     written == entry.size();
     if (locked) UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
     CloseHandle(file);
     return ok;
+}
+
+// A reader or another invocation may hold the file for a moment (Windows refuses a write to a
+// range another handle has locked); the record is lost only when it stays refused.
+bool appendWhole(const NativePath& path, const Bytes& entry) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (tryAppendWhole(path, entry)) return true;
+        Sleep(10);
+    }
+    std::fprintf(stderr, "fake adb: the record stays refused (error %lu)\n", GetLastError());
+    return false;
 }
 
 std::uint64_t ownPid() { return GetCurrentProcessId(); }
@@ -164,7 +177,8 @@ std::optional<Bytes> readWhole(const NativePath& path) {
     Bytes content;
     char buffer[65536];
     ssize_t got = 0;
-    while ((got = ::read(file, buffer, sizeof buffer)) > 0) content.append(buffer, std::size_t(got));
+    while ((got = ::read(file, buffer, sizeof buffer)) > 0)
+        content.append(buffer, std::size_t(got));
     ::close(file);
     return content;
 }

@@ -44,7 +44,7 @@ void HttpsTestServer::answer(QSslSocket* socket, const CannedResponse& canned) {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(canned.status) + " " + reason + "\r\n";
     if (!canned.contentType.isEmpty()) head += "Content-Type: " + canned.contentType + "\r\n";
     if (!canned.location.isEmpty()) head += "Location: " + canned.location + "\r\n";
-    head += "Connection: close\r\n";
+    head += canned.keepOpen ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     if (canned.announceLength) {
         head += "Content-Length: " + QByteArray::number(canned.body.size()) + "\r\n";
     }
@@ -78,7 +78,7 @@ void HttpsTestServer::sendFrom(QSslSocket* socket, const CannedResponse& canned,
         }
     }
     socket->write(canned.body.mid(offset, end - offset));
-    socket->disconnectFromHost();  // after the written bytes have gone out
+    if (!canned.keepOpen) socket->disconnectFromHost();  // after the written bytes have gone out
 }
 
 void HttpsTestServer::releaseHeld() {

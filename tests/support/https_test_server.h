@@ -23,6 +23,9 @@ struct CannedResponse {
     int trickleMilliseconds = 0;
     // Body offsets where sending stops until releaseHeld() is called, in ascending order.
     QList<qint64> holdAt{};
+    // The connection stays open after the body, as a server that keeps connections alive
+    // leaves it to the client to close.
+    bool keepOpen = false;
 };
 
 // An HTTPS server on 127.0.0.1 that answers each request with one canned response and then

@@ -70,20 +70,6 @@ protected:
         ASSERT_TRUE(panelShown(lookUntil(panelShown))) << "no ADB missing panel";
     }
 
-    // Where `find` sees something once two looks in a row agree: the page settles its layout
-    // after a view first shows, and a click must not land where the thing was a moment ago.
-    std::optional<QPoint> settled(const std::function<std::optional<QPoint>(const QImage&)>& find) {
-        std::optional<QPoint> seen = find(screen());
-        const QDeadlineTimer deadline(10s);
-        while (!deadline.hasExpired()) {
-            QTest::qWait(200);
-            const std::optional<QPoint> again = find(screen());
-            if (again && again == seen) return again;
-            seen = again;
-        }
-        return std::nullopt;
-    }
-
     // The panel's one filled button, above the bottom bar.
     static std::optional<QPoint> downloadButton(const QImage& shown) {
         return findRun(shown, brand, 100, QRect(0, 0, shown.width(), shown.height() - 90));
@@ -160,7 +146,7 @@ TEST_F(AdbSetupProgram, DownloadEndsInTheDeviceCardWithNoErrorViewBetween) {
         forgetTheDownload();
         openThePanel(certificateFolder.path(), viaProxy);
         if (HasFatalFailure()) return;
-        const auto download = settled(downloadButton);
+        const auto download = settled(*window, downloadButton);
         ASSERT_TRUE(download.has_value()) << "no Download ADB button";
         click(*window, *download);
 
@@ -187,7 +173,7 @@ TEST_F(AdbSetupProgram, AdbInstalledByHandIsFoundByTheRefreshRow) {
     FakeAdb installed(searchPath.path());
     installed.on({"devices"}, {.stdOut = "List of devices attached\n"});
 
-    const auto refresh = settled(refreshButtonUnderThePanel);
+    const auto refresh = settled(*window, refreshButtonUnderThePanel);
     ASSERT_TRUE(refresh.has_value()) << "no Refresh under the panel";
     click(*window, *refresh);
     const QImage shown =

@@ -2,15 +2,23 @@
 // application module, Qt's DLLs) under Wine on a private X server, driven as a technician drives
 // it with real X input: the guide in the host's window, the device list from a fake adb.exe found
 // on the search path, a device provisioned to the success card, its row in the provisioning
-// record under the Windows support folder.
+// record under the Windows support folder; the update check and the platform-tools download over
+// Windows' own TLS, through the Windows user's proxy setting, at loopback HTTPS servers whose
+// test CA the prefix trusts; zentrova_provision.exe and its Ctrl-C.
+#include <signal.h>
+
+#include <QDataStream>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "connect_proxy.h"
+#include "https_test_server.h"
 #include "program_rig.h"
 #include "provisioning_device.h"
 #include "wine_session.h"
+#include "zip_builder.h"
 
 namespace {
 
@@ -30,6 +38,66 @@ QString toolsFile(const char* name) {
     return QStringLiteral(ZENTROVA_WINDOWS_TOOLS_DIR "/") + QString::fromLatin1(name);
 }
 
+// `path` of this machine as Windows programs of the prefix name it.
+QString windowsPath(const QString& path) {
+    return QStringLiteral("Z:") + QString(path).replace(u'/', u'\\');
+}
+
+// The Windows user of the prefix (its name is the Linux user's).
+QString userFolder() {
+    const QDir users(usersFolder());
+    for (const QString& name : users.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (name != QStringLiteral("Public")) return users.filePath(name);
+    }
+    return {};
+}
+
+// The program's support folder under the Windows user's roaming application data.
+QString supportFolder() {
+    return userFolder() + QStringLiteral("/AppData/Roaming/Morvell/ZENTROVA MDM");
+}
+
+// The prefix trusts the CA of `certificates`, as an administrator adds a company's CA to a
+// technician's machine.
+void trustAuthority(const TestCertificates& certificates) {
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("authority.cer")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(certificates.authority.toDer()) > 0);
+    file.close();
+    const ProcessResult added =
+        runWine({toolsFile("trust_authority.exe"), windowsPath(file.fileName())});
+    ASSERT_EQ(added.exitCode, 0) << added.errors.toStdString();
+}
+
+const QString connectionsKey = QStringLiteral(
+    "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections");
+
+// The Windows user's "Use a proxy server" setting naming `proxy`, as Windows keeps it: a version,
+// a counter, the flags (direct connections and a proxy), then the proxy's host:port and an empty
+// bypass list, each after its length.
+void useProxy(const QUrl& proxy) {
+    const QByteArray server = (proxy.host() + u':' + QString::number(proxy.port())).toLatin1();
+    QByteArray settings;
+    QDataStream out(&settings, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint32(0x46) << quint32(1) << quint32(0x3) << quint32(server.size());
+    out.writeRawData(server.constData(), int(server.size()));
+    out << quint32(0) << quint32(0);
+    settings.append(32, '\0');
+    const ProcessResult set =
+        runWine({QStringLiteral("reg"), QStringLiteral("add"), connectionsKey, QStringLiteral("/v"),
+                 QStringLiteral("DefaultConnectionSettings"), QStringLiteral("/t"),
+                 QStringLiteral("REG_BINARY"), QStringLiteral("/d"),
+                 QString::fromLatin1(settings.toHex()), QStringLiteral("/f")});
+    ASSERT_EQ(set.exitCode, 0) << set.errors.toStdString();
+}
+
+// Back to the prefix's own setting: no proxy.
+void useNoProxy() {
+    runWine({QStringLiteral("reg"), QStringLiteral("delete"), connectionsKey, QStringLiteral("/v"),
+             QStringLiteral("DefaultConnectionSettings"), QStringLiteral("/f")});
+}
+
 // Wine's own where.exe is a stub that finds nothing; the prefix gets one that searches PATH as
 // Windows' does, so that the program's search for adb.exe is the one a technician's machine
 // makes. Wine runs it in place of its own only when told to (wineProgramEnvironment).
@@ -44,8 +112,7 @@ void installWhere() {
 // the where.exe of installWhere.
 QProcessEnvironment wineProgramEnvironment(const QString& searchFolder) {
     QProcessEnvironment environment = WineSession::environment();
-    environment.insert(QStringLiteral("WINEPATH"),
-                       QStringLiteral("Z:") + QString(searchFolder).replace(u'/', u'\\'));
+    environment.insert(QStringLiteral("WINEPATH"), windowsPath(searchFolder));
     environment.insert(
         QStringLiteral("WINEDLLOVERRIDES"),
         environment.value(QStringLiteral("WINEDLLOVERRIDES")) + QStringLiteral(";where.exe=n"));
@@ -54,8 +121,7 @@ QProcessEnvironment wineProgramEnvironment(const QString& searchFolder) {
 
 // The program's diagnostic log in the prefix's support folder, for the messages of a failure.
 std::string diagnosticLog() {
-    QDirIterator found(usersFolder(),
-                       {QStringLiteral("diagnostic.log")}, QDir::Files,
+    QDirIterator found(usersFolder(), {QStringLiteral("diagnostic.log")}, QDir::Files,
                        QDirIterator::Subdirectories);
     if (!found.hasNext()) return "no diagnostic log";
     QFile file(found.next());
@@ -64,8 +130,8 @@ std::string diagnosticLog() {
 
 // The support folders of every Windows user of the prefix go: each test starts without a record.
 void removeSupportFolders() {
-    QDirIterator folders(usersFolder(),
-                         {QStringLiteral("Morvell")}, QDir::Dirs, QDirIterator::Subdirectories);
+    QDirIterator folders(usersFolder(), {QStringLiteral("Morvell")}, QDir::Dirs,
+                         QDirIterator::Subdirectories);
     QStringList found;
     while (folders.hasNext()) found << folders.next();
     for (const QString& folder : found) QDir(folder).removeRecursively();
@@ -83,15 +149,19 @@ protected:
 
     void TearDown() override {
         ProgramRig::TearDown();
+        useNoProxy();
         // Whatever the program left running in the prefix (adb.exe runs, Wine's own helpers)
         // goes with the test; the next one starts on its own X server.
         WineSession::stopServer();
     }
 
     // The program under Wine, its search path beginning with the fake adb's folder.
-    void start(const QString& bundle) override {
+    void start(const QString& bundle) override { startSearching(bundle, toolsFolder); }
+
+    // The program under Wine, its search path beginning with `searchFolder`.
+    void startSearching(const QString& bundle, const QString& searchFolder) {
         QProcessEnvironment environment = ProgramRig::programEnvironment();
-        environment.insert(wineProgramEnvironment(toolsFolder));
+        environment.insert(wineProgramEnvironment(searchFolder));
         environment.insert(QStringLiteral("DISPLAY"), xvfb->display());
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(workingFolder.path());
@@ -159,6 +229,91 @@ TEST_F(WindowsProgramTest, ProvisionsADeviceFromAFakeAdbOnTheSearchPathToTheSucc
     for (const QStringList& args : adb.invocations()) found << args.join(u' ');
     EXPECT_TRUE(found.contains(QStringLiteral("devices")));
     EXPECT_TRUE(found.contains(onDevice({"reboot"}).join(u' '))) << found.join(u'\n').toStdString();
+}
+
+TEST_F(WindowsProgramTest, ANewerReleaseShowsOnlyTheUpdateScreen) {
+    const QUrl updateHost(QStringLiteral(ZENTROVA_UPDATE_HOST));
+    const TestCertificates certificates = TestCertificates::issuedFor(updateHost.host());
+    ASSERT_TRUE(certificates.isValid()) << "the openssl command is needed";
+    HttpsTestServer server(certificates.server, certificates.serverKey);
+    CannedResponse document;
+    document.body = R"({"version":"99.0.0","download_url":"https://)" + updateHost.host().toUtf8() +
+                    R"(/setup.exe"})";
+    document.contentType = "application/json";
+    server.routes.insert(QStringLiteral("/api/version.json"), document);
+    const QString authority = updateHost.host() + u':' + QString::number(updateHost.port(443));
+    ConnectProxy proxy(authority, server.serverPort());
+    trustAuthority(certificates);
+    useProxy(proxy.url());
+
+    start(QStringLiteral(ZENTROVA_BUNDLE_DIR));
+    window = waitForWindow();
+    ASSERT_TRUE(window.has_value()) << program.readAllStandardError().toStdString();
+    // The update screen's 80 x 80 download tile, and nothing of the guide behind it.
+    const auto tile = waitForColour(QColor(0xC8F0D8), std::nullopt, 60s);
+    ASSERT_TRUE(tile.has_value()) << "no update screen; tunnels asked for: "
+                                  << proxy.requestedAuthorities.join(u' ').toStdString() << "\n"
+                                  << diagnosticLog();
+    EXPECT_GE(tile->width(), 70);
+    EXPECT_GE(tile->height(), 70);
+    const QImage shown = screen();
+    EXPECT_FALSE(findRun(shown, brand, 150, QRect(0, shown.height() - 90, shown.width() / 2, 90))
+                     .has_value())
+        << "the guide's Continue to Device Selection";
+    EXPECT_EQ(server.requestedPaths, QStringList{QStringLiteral("/api/version.json")});
+    EXPECT_EQ(proxy.requestedAuthorities, QStringList{authority});
+}
+
+TEST_F(WindowsProgramTest, DownloadsTheWindowsPlatformToolsIntoTheSupportFolderAndListsWithThem) {
+    const QUrl location(QStringLiteral(ZENTROVA_PLATFORM_TOOLS_URL));
+    const TestCertificates certificates = TestCertificates::issuedFor(location.host());
+    ASSERT_TRUE(certificates.isValid()) << "the openssl command is needed";
+    HttpsTestServer server(certificates.server, certificates.serverKey);
+    FakeAdb packed(windowsAdb);
+    packed.on({"devices"},
+              {.stdOut = "List of devices attached\n" + serial.toUtf8() + "\tdevice\n"});
+    server.response.body =
+        makeZip(QList<ZipEntry>{{"platform-tools/", {}, 0755u}} +
+                fakeAdbEntries(QStringLiteral("platform-tools/"), packed) +
+                QList<ZipEntry>{{"platform-tools/AdbWinApi.dll", "MZ AdbWinApi", 0644u},
+                                {"platform-tools/AdbWinUsbApi.dll", "MZ AdbWinUsbApi", 0644u}});
+    // The connection stays open after the archive, as Google's download servers keep theirs:
+    // under Wine, TLS through Windows' own stack loses the end of a large body that the server
+    // follows at once with its close.
+    server.response.keepOpen = true;
+    const QString authority = location.host() + u':' + QString::number(location.port(443));
+    ConnectProxy proxy(authority, server.serverPort());
+    trustAuthority(certificates);
+    useProxy(proxy.url());
+
+    // No adb.exe anywhere: not on the search path, not in a folder the program looks in.
+    QTemporaryDir nothing;
+    startSearching(QStringLiteral(ZENTROVA_BUNDLE_DIR), nothing.path());
+    window = waitForWindow();
+    ASSERT_TRUE(window.has_value()) << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(clickPrimaryButton(false)) << "Continue to Device Selection";
+    ASSERT_TRUE(waitForColour(QColor(0xFEF3C7), std::nullopt, 60s).has_value())
+        << "no ADB missing panel\n"
+        << diagnosticLog();
+    // The panel's one filled button, above the bottom bar.
+    const auto download = settled(*window, [](const QImage& shown) {
+        return findRun(shown, brand, 100, QRect(0, 0, shown.width(), shown.height() - 90));
+    });
+    ASSERT_TRUE(download.has_value()) << "no Download ADB button";
+    clickAt(*download);
+
+    const auto card = waitForColour(QColor(0xC8F0D8), std::nullopt, 90s);
+    EXPECT_TRUE(card.has_value()) << "no device card after the download\n" << diagnosticLog();
+    EXPECT_EQ(server.requestedPaths,
+              QStringList{location.path() + QStringLiteral("/platform-tools-latest-windows.zip")});
+    const QDir unpacked(supportFolder() + QStringLiteral("/platform-tools"));
+    for (const char* name : {"adb.exe", "AdbWinApi.dll", "AdbWinUsbApi.dll"}) {
+        EXPECT_TRUE(unpacked.exists(QString::fromLatin1(name))) << name;
+    }
+    QList<QStringList> ran;
+    for (const auto& run : FakeAdb::invocationRecordsIn(unpacked.path())) ran.append(run.args);
+    EXPECT_TRUE(ran.contains(QStringList{QStringLiteral("devices")}))
+        << "the devices were read with the downloaded adb.exe";
 }
 
 // zentrova_provision.exe under Wine as a script runs it, a fake adb.exe on its search path.
@@ -233,15 +388,6 @@ TEST_F(WindowsTerminalTest, ADeviceThatRefusesTheOwnerFailsTheRunWithStatusOne) 
     EXPECT_EQ(steps.last().value(QStringLiteral("step")).toString(), QStringLiteral("error"));
 }
 
-// The Windows user's folder in the prefix (its name is the Linux user's).
-QString userFolder() {
-    const QDir users(usersFolder());
-    for (const QString& name : users.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (name != QStringLiteral("Public")) return users.filePath(name);
-    }
-    return {};
-}
-
 bool copyFolder(const QString& from, const QString& to) {
     if (!QDir().mkpath(to)) return false;
     const QDir source(from);
@@ -254,6 +400,48 @@ bool copyFolder(const QString& from, const QString& to) {
         }
     }
     return true;
+}
+
+// Ctrl-C in the console reaches the program as Windows' console control event (Wine turns the
+// terminal's SIGINT into it): the first waits for the running device, a second ends the run and
+// records it as interrupted.
+TEST_F(WindowsTerminalTest, ASecondCtrlCEndsTheRunAndRecordsItInterrupted) {
+    adb.on({"devices"}, {.stdOut = "List of devices attached\n" + serial.toUtf8() + "\tdevice\n"});
+    answerTheSequence(adb);
+    adb.on(onDevice({"install"}), {.hang = true});
+    QProcess program;
+    program.setProcessEnvironment(wineProgramEnvironment(adb.folder()));
+    program.start(QStringLiteral(ZENTROVA_WINE),
+                  {QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_provision.exe"),
+                   QStringLiteral("run"), serial, QStringLiteral("--json")});
+    QByteArray output;
+    QByteArray errors;
+    const auto waitFor = [&](const QByteArray& text, const QByteArray& in) {
+        return QTest::qWaitFor(
+            [&] {
+                output += program.readAllStandardOutput();
+                errors += program.readAllStandardError();
+                return in.contains(text);
+            },
+            60'000);
+    };
+    ASSERT_TRUE(waitFor("\"installingApk\"", output))
+        << output.toStdString() << errors.toStdString();
+
+    ::kill(pid_t(program.processId()), SIGINT);
+    ASSERT_TRUE(waitFor("waiting for 1 running", errors)) << errors.toStdString();
+    ::kill(pid_t(program.processId()), SIGINT);
+    ASSERT_TRUE(program.waitForFinished(60'000)) << errors.toStdString();
+    output += program.readAllStandardOutput();
+    EXPECT_EQ(program.exitCode(), 1) << errors.toStdString();
+    const QList<QJsonObject> steps = jsonLines(output);
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.last().value(QStringLiteral("step")).toString(), QStringLiteral("interrupted"));
+    const auto rows = readRecordUnder(usersFolder());
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 2);
+    EXPECT_EQ(rows->at(1).mid(2, 4), (QStringList{serial, QString(), QStringLiteral("interrupted"),
+                                                  QStringLiteral("installingApk")}));
 }
 
 struct LocatorCase {
@@ -320,12 +508,9 @@ INSTANTIATE_TEST_SUITE_P(
                                QStringLiteral(
                                    "/drive_c/Program Files/Android/android-sdk/platform-tools");
                     }},
-        LocatorCase{"SupportFolder",
-                    [](const QString&) {
-                        return userFolder() +
-                               QStringLiteral(
-                                   "/AppData/Roaming/Morvell/ZENTROVA MDM/platform-tools");
-                    }}),
+        LocatorCase{
+            "SupportFolder",
+            [](const QString&) { return supportFolder() + QStringLiteral("/platform-tools"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -44,6 +44,10 @@ QProcessEnvironment WineSession::environment() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("WINEPREFIX"), prefix());
     environment.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    // Wine finds the prefix's server under TMPDIR: one folder for every program of the session,
+    // or a program started with a temporary folder of its own gets a second server on the
+    // prefix, with a registry of its own.
+    environment.insert(QStringLiteral("TMPDIR"), instance->m_folder.path());
     // No Mono or Gecko installers: nothing here needs them.
     environment.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
     if (instance->m_xvfb) environment.insert(QStringLiteral("DISPLAY"), display());
