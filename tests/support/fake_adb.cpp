@@ -107,6 +107,12 @@ void FakeAdb::install() const {
     }
 }
 
+void FakeAdb::takeAway() const {
+    if (!QFile::remove(path())) {
+        throw std::runtime_error("FakeAdb cannot take away " + path().toStdString());
+    }
+}
+
 FakeAdb::~FakeAdb() {
     QList<qint64> ended;
     for (const Invocation& record : invocationRecords()) {

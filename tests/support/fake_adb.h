@@ -68,6 +68,10 @@ public:
     QString folder() const { return m_folder; }
     QList<QStringList> invocations() const;
     QList<Invocation> invocationRecords() const;
+    // The program taken away, so that starting it fails on every platform (Windows has no
+    // execute permission to take), until it is put back.
+    void takeAway() const;
+    void putBack() const { install(); }
     // What a copy of a fake adb, made from files(), recorded in `folder`.
     static QList<Invocation> invocationRecordsIn(const QString& folder);
     // The program and its table by their names in folder(), to be copied elsewhere as they are,

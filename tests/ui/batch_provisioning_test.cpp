@@ -514,8 +514,9 @@ TEST_P(BatchEnding, SummaryRecordLineAndButtonsFollowTheRuns) {
     list({{"R58M1"}, {"R58M2"}, {"R58M3"}});
     for (const QString& serial : c.failing)
         adb.on(onDevice(serial, {"install"}), {.exitCode = 1, .stdErr = "Failure [X]\n"});
-    // The first device is slow, so the batch is seen running.
-    adb.on(onDevice("R58M1", {"reboot"}), {.delay = 400ms});
+    // The first device is slow, so the batch is seen running: slow enough for the others to
+    // end first where starting a process takes long (Wine).
+    adb.on(onDevice("R58M1", {"reboot"}), {.delay = 2s});
     open();
     BatchProvisioningScreen* screen = provisionAll();
     ASSERT_NE(screen, nullptr);

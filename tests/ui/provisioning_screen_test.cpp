@@ -145,7 +145,7 @@ protected:
         // Connected after the screen's own redraw, so this sees what the screen shows.
         QObject::connect(&state->autoProvisionCell, &Cell::changed, screen, [this, screen] {
             const Step step = controller().state().step;
-            if (step == Step::rebooting && breakAdbWhenRebooting) makeAdbUnstartable();
+            if (step == Step::rebooting && breakAdbWhenRebooting) adb.takeAway();
             shown.append(read(*screen, step));
         });
         return screen;
@@ -182,10 +182,6 @@ protected:
     }
 
     // The next command cannot be started: ADB's executable loses its permission to run.
-    void makeAdbUnstartable() {
-        QFile::setPermissions(adb.path(), QFile::ReadOwner | QFile::WriteOwner);
-    }
-
     void failSettingDeviceOwner() {
         adb.on(onDevice({"shell", "dpm", "set-device-owner"}),
                {.exitCode = 255, .stdErr = ownerRefusal + "\n"});

@@ -24,7 +24,6 @@ using namespace ProvisioningDevice;
 
 using Step = AutoProvisionStep;
 
-const QFile::Permissions runnable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
 struct Scenario {
     QString name;
@@ -60,7 +59,7 @@ public:
         const auto step = [&] { return state.autoProvisionCell.get().state().step; };
         QObject::connect(&state.autoProvisionCell, &Cell::changed, screen, [&] {
             if (step() == Step::rebooting && scenario.adbGoneWhenRebooting) {
-                QFile::setPermissions(devices.adb().path(), QFile::ReadOwner);
+                devices.adb().takeAway();
             }
             if (scenario.shots.contains(step())) ok &= shoot(stack, scenario.name, step());
         });
@@ -70,7 +69,7 @@ public:
         if (ok && scenario.name == QStringLiteral("10-provisioning"))
             ok &= shootSnackBar(stack, *screen);
         if (ok && step() == Step::error) ok &= shootFailureCard(stack, scenario.name);
-        QFile::setPermissions(devices.adb().path(), runnable);
+        if (scenario.adbGoneWhenRebooting) devices.adb().putBack();
         return ok;
     }
 
