@@ -1,8 +1,9 @@
 // Makes the tests' Wine prefix trust a test certificate authority, as an administrator adds a
 // company's CA on a technician's machine: `trust_authority FILE` adds the DER certificate in FILE
 // to the machine's trusted root store. Status 0 when it is there, 1 when not, 2 on other use.
-#include <wincrypt.h>
 #include <windows.h>
+// wincrypt.h builds on windows.h.
+#include <wincrypt.h>
 
 #include <cstdio>
 #include <vector>

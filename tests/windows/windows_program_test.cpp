@@ -448,7 +448,27 @@ struct LocatorCase {
     const char* name;
     // The folder adb.exe is put in, given the folder of the program that runs.
     QString (*folder)(const QString& programFolder);
+    // LOCALAPPDATA redirected away from USERPROFILE's AppData\Local, as a domain's folder
+    // redirection does, so that each variable's rule is seen on its own.
+    bool localAppDataRedirected = false;
 };
+
+// The Windows user's folder in the prefix as Windows names it.
+QString windowsUserFolder() {
+    return QStringLiteral("C:\\users\\") + QFileInfo(userFolder()).fileName();
+}
+
+// Where LOCALAPPDATA points when redirected.
+QString redirectedLocalAppData() { return userFolder() + QStringLiteral("/Redirected/Local"); }
+
+// LOCALAPPDATA of the Windows user's next programs, as Windows sets it at logon.
+void setLocalAppData(const QString& windowsFolder) {
+    const ProcessResult set = runWine({QStringLiteral("reg"), QStringLiteral("add"),
+                                       QStringLiteral("HKCU\\Volatile Environment"),
+                                       QStringLiteral("/v"), QStringLiteral("LOCALAPPDATA"),
+                                       QStringLiteral("/d"), windowsFolder, QStringLiteral("/f")});
+    ASSERT_EQ(set.exitCode, 0) << set.errors.toStdString();
+}
 
 // Where zentrova_provision.exe finds adb.exe with nothing on its search path (Wine's own
 // where.exe finds nothing): beside it, under the SDK folders of the Windows user and of the
@@ -461,12 +481,19 @@ protected:
         removeSupportFolders();
         // A program folder of its own, so that what is put beside the program goes with it.
         ASSERT_TRUE(copyFolder(QStringLiteral(ZENTROVA_BUNDLE_DIR), programCopy.path()));
+        if (GetParam().localAppDataRedirected) {
+            setLocalAppData(windowsUserFolder() + QStringLiteral("\\Redirected\\Local"));
+        }
     }
 
     void TearDown() override {
+        if (GetParam().localAppDataRedirected) {
+            setLocalAppData(windowsUserFolder() + QStringLiteral("\\AppData\\Local"));
+        }
         WineSession::stopServer();
         for (const QString& sdk :
              {userFolder() + QStringLiteral("/AppData/Local/Android"),
+              userFolder() + QStringLiteral("/Redirected"),
               WineSession::prefix() + QStringLiteral("/drive_c/Program Files/Android")}) {
             QDir(sdk).removeRecursively();
         }
@@ -496,12 +523,24 @@ INSTANTIATE_TEST_SUITE_P(
         LocatorCase{
             "BesideTheProgram",
             [](const QString& program) { return program + QStringLiteral("/platform-tools"); }},
-        // LOCALAPPDATA, which is also USERPROFILE's AppData\Local under Wine
+        // LOCALAPPDATA, which is USERPROFILE's AppData\Local unless redirected
         LocatorCase{"LocalAppData",
                     [](const QString&) {
                         return userFolder() +
                                QStringLiteral("/AppData/Local/Android/Sdk/platform-tools");
                     }},
+        LocatorCase{"RedirectedLocalAppData",
+                    [](const QString&) {
+                        return redirectedLocalAppData() +
+                               QStringLiteral("/Android/Sdk/platform-tools");
+                    },
+                    true},
+        LocatorCase{"UserProfileWithLocalAppDataElsewhere",
+                    [](const QString&) {
+                        return userFolder() +
+                               QStringLiteral("/AppData/Local/Android/Sdk/platform-tools");
+                    },
+                    true},
         LocatorCase{"ProgramFiles",
                     [](const QString&) {
                         return WineSession::prefix() +
