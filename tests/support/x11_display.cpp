@@ -11,13 +11,14 @@
 #include <X11/Xutil.h>
 #include <sys/select.h>
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(QSize screen) {
     // -displayfd picks a free display and writes its number on the given descriptor;
     // -noreset keeps the server accepting clients when its last client leaves.
-    m_process.start(QStringLiteral("Xvfb"),
-                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                     QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                     QStringLiteral("0"), QStringLiteral("1920x1080x24")});
+    m_process.start(
+        QStringLiteral("Xvfb"),
+        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+         QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+         QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
     if (!m_process.waitForStarted(5000)) return;
     QByteArray number;
     const QDeadlineTimer deadline(10000);

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -12,7 +13,7 @@
 // A private X server for tests that start the real program: Xvfb on a free display number.
 class XvfbServer {
 public:
-    XvfbServer();
+    explicit XvfbServer(QSize screen = QSize(1920, 1080));
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

@@ -58,26 +58,6 @@ std::optional<WindowState> windowState() {
                        match.captured(14)};
 }
 
-void setRegistryDword(const QString& key, const QString& name, int value) {
-    const ProcessResult result =
-        runWine({QStringLiteral("reg"), QStringLiteral("add"), key, QStringLiteral("/v"), name,
-                 QStringLiteral("/t"), QStringLiteral("REG_DWORD"), QStringLiteral("/d"),
-                 QString::number(value), QStringLiteral("/f")});
-    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
-}
-
-void deleteRegistryValue(const QString& key, const QString& name) {
-    runWine({QStringLiteral("reg"), QStringLiteral("delete"), key, QStringLiteral("/v"), name,
-             QStringLiteral("/f")});
-}
-
-// Wine reads the display DPI when its server starts.
-void setDpi(int dpi) {
-    setRegistryDword(QStringLiteral("HKCU\\Control Panel\\Desktop"), QStringLiteral("LogPixels"),
-                     dpi);
-    WineSession::stopServer();
-}
-
 class WindowsHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -265,7 +245,7 @@ const QString personalizeKey =
 // Wine does not draw the title-bar attribute: a stand-in dwmapi.dll beside the host records the
 // calls the host makes, with the window's title and visibility at the time.
 TEST_F(WindowsHostTest, ThemesTheTitleBarAtCreationAndAgainOnAColourChange) {
-    setRegistryDword(personalizeKey, QStringLiteral("AppsUseLightTheme"), 1);
+    setRegistryValue(personalizeKey, QStringLiteral("AppsUseLightTheme"), 1);
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZENTROVA_WINDOWS_TOOLS_DIR "/dwmapi.dll"),
                             programFolder.filePath(QStringLiteral("dwmapi.dll"))));
     QProcessEnvironment environment = WineSession::environment();
@@ -284,7 +264,7 @@ TEST_F(WindowsHostTest, ThemesTheTitleBarAtCreationAndAgainOnAColourChange) {
     EXPECT_EQ(dwmCalls(), QStringList{atCreation});
 
     // The user switches to dark mode; the system announces the colour change.
-    setRegistryDword(personalizeKey, QStringLiteral("AppsUseLightTheme"), 0);
+    setRegistryValue(personalizeKey, QStringLiteral("AppsUseLightTheme"), 0);
     runWine({probe(), QStringLiteral("colourchange")});
     EXPECT_EQ(
         dwmCalls(),
@@ -330,7 +310,7 @@ TEST_P(TitleBarThemeTest, SetsTheDarkModeAttributeFromAppsUseLightTheme) {
     ASSERT_TRUE(WineSession::isReady());
     const QString value = QStringLiteral("AppsUseLightTheme");
     if (GetParam().appsUseLightTheme) {
-        setRegistryDword(personalizeKey, value, *GetParam().appsUseLightTheme);
+        setRegistryValue(personalizeKey, value, *GetParam().appsUseLightTheme);
     } else {
         deleteRegistryValue(personalizeKey, value);
     }

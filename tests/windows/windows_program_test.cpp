@@ -71,6 +71,7 @@ void trustAuthority(const TestCertificates& certificates) {
 
 const QString connectionsKey = QStringLiteral(
     "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections");
+const QString connectionSettings = QStringLiteral("DefaultConnectionSettings");
 
 // The Windows user's "Use a proxy server" setting naming `proxy`, as Windows keeps it: a version,
 // a counter, the flags (direct connections and a proxy), then the proxy's host:port and an empty
@@ -84,18 +85,7 @@ void useProxy(const QUrl& proxy) {
     out.writeRawData(server.constData(), int(server.size()));
     out << quint32(0) << quint32(0);
     settings.append(32, '\0');
-    const ProcessResult set =
-        runWine({QStringLiteral("reg"), QStringLiteral("add"), connectionsKey, QStringLiteral("/v"),
-                 QStringLiteral("DefaultConnectionSettings"), QStringLiteral("/t"),
-                 QStringLiteral("REG_BINARY"), QStringLiteral("/d"),
-                 QString::fromLatin1(settings.toHex()), QStringLiteral("/f")});
-    ASSERT_EQ(set.exitCode, 0) << set.errors.toStdString();
-}
-
-// Back to the prefix's own setting: no proxy.
-void useNoProxy() {
-    runWine({QStringLiteral("reg"), QStringLiteral("delete"), connectionsKey, QStringLiteral("/v"),
-             QStringLiteral("DefaultConnectionSettings"), QStringLiteral("/f")});
+    setRegistryValue(connectionsKey, connectionSettings, settings);
 }
 
 // Wine's own where.exe is a stub that finds nothing; the prefix gets one that searches PATH as
@@ -149,7 +139,7 @@ protected:
 
     void TearDown() override {
         ProgramRig::TearDown();
-        useNoProxy();
+        deleteRegistryValue(connectionsKey, connectionSettings);
         // Whatever the program left running in the prefix (adb.exe runs, Wine's own helpers)
         // goes with the test; the next one starts on its own X server.
         WineSession::stopServer();
@@ -195,6 +185,57 @@ TEST_F(WindowsProgramTest, ShowsTheGuideInTheHostWindowAtItsSizeWithTheBrandButt
     ASSERT_TRUE(button.has_value()) << "no brand-coloured button in the bottom bar";
     EXPECT_GE(button->width(), 150);
 }
+
+struct DpiCase {
+    int dpi;
+    QRect window;
+};
+
+class WindowsProgramDpiTest : public WindowsProgramTest,
+                              public ::testing::WithParamInterface<DpiCase> {
+protected:
+    void SetUp() override {
+        WindowsProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // A screen that holds the largest window with its frame.
+        observer.reset();
+        xvfb = std::make_unique<XvfbServer>(QSize(2560, 1440));
+        observer = std::make_unique<X11Observer>(xvfb->display());
+        ASSERT_TRUE(observer->connected());
+    }
+
+    static void TearDownTestSuite() { setDpi(96); }
+};
+
+// The host's window and the engine's view in it at the monitor's scale: the whole page grows
+// with it, down to the guide's button in the bottom bar.
+TEST_P(WindowsProgramDpiTest, ShowsTheGuideScaledToTheMonitorDpi) {
+    setDpi(GetParam().dpi);
+    const double scale = GetParam().dpi / 96.0;
+    start(QStringLiteral(ZENTROVA_BUNDLE_DIR));
+    window = waitForWindow();
+    ASSERT_TRUE(window.has_value()) << program.readAllStandardError().toStdString();
+    const QRect expected = GetParam().window;
+    const QString state = probeState();
+    EXPECT_TRUE(state.contains(QStringLiteral("visible=1 window=%1,%2,%3,%4 ")
+                                   .arg(expected.x())
+                                   .arg(expected.y())
+                                   .arg(expected.width())
+                                   .arg(expected.height())))
+        << state.toStdString();
+    EXPECT_TRUE(state.contains(QStringLiteral(" children=1 "))) << state.toStdString();
+    const int barHeight = int(90 * scale);
+    const QRect bar(0, window->geometry.height() - barHeight, window->geometry.width() / 2,
+                    barHeight);
+    const auto button = waitForColour(brand, bar);
+    ASSERT_TRUE(button.has_value()) << "no brand-coloured button in the bottom bar";
+    EXPECT_GE(button->width(), int(150 * scale));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, WindowsProgramDpiTest,
+                         ::testing::Values(DpiCase{120, QRect(12, 12, 1600, 900)},
+                                           DpiCase{144, QRect(15, 15, 1920, 1080)}),
+                         [](const auto& info) { return "Dpi" + std::to_string(info.param.dpi); });
 
 TEST_F(WindowsProgramTest, ProvisionsADeviceFromAFakeAdbOnTheSearchPathToTheSuccessCard) {
     adb.on({"devices"}, {.stdOut = "List of devices attached\n" + serial.toUtf8() + "\tdevice\n"});
@@ -463,11 +504,8 @@ QString redirectedLocalAppData() { return userFolder() + QStringLiteral("/Redire
 
 // LOCALAPPDATA of the Windows user's next programs, as Windows sets it at logon.
 void setLocalAppData(const QString& windowsFolder) {
-    const ProcessResult set = runWine({QStringLiteral("reg"), QStringLiteral("add"),
-                                       QStringLiteral("HKCU\\Volatile Environment"),
-                                       QStringLiteral("/v"), QStringLiteral("LOCALAPPDATA"),
-                                       QStringLiteral("/d"), windowsFolder, QStringLiteral("/f")});
-    ASSERT_EQ(set.exitCode, 0) << set.errors.toStdString();
+    setRegistryValue(QStringLiteral("HKCU\\Volatile Environment"), QStringLiteral("LOCALAPPDATA"),
+                     windowsFolder);
 }
 
 // Where zentrova_provision.exe finds adb.exe with nothing on its search path (Wine's own

@@ -69,3 +69,39 @@ ProcessResult runWine(const QStringList& arguments, const QProcessEnvironment& e
     }
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
+
+namespace {
+
+void addRegistryValue(const QString& key, const QString& name, const char* type,
+                      const QString& data) {
+    const ProcessResult added =
+        runWine({QStringLiteral("reg"), QStringLiteral("add"), key, QStringLiteral("/v"), name,
+                 QStringLiteral("/t"), QString::fromLatin1(type), QStringLiteral("/d"), data,
+                 QStringLiteral("/f")});
+    ASSERT_EQ(added.exitCode, 0) << added.errors.toStdString();
+}
+
+}  // namespace
+
+void setRegistryValue(const QString& key, const QString& name, int value) {
+    addRegistryValue(key, name, "REG_DWORD", QString::number(value));
+}
+
+void setRegistryValue(const QString& key, const QString& name, const QString& value) {
+    addRegistryValue(key, name, "REG_SZ", value);
+}
+
+void setRegistryValue(const QString& key, const QString& name, const QByteArray& value) {
+    addRegistryValue(key, name, "REG_BINARY", QString::fromLatin1(value.toHex()));
+}
+
+void deleteRegistryValue(const QString& key, const QString& name) {
+    runWine({QStringLiteral("reg"), QStringLiteral("delete"), key, QStringLiteral("/v"), name,
+             QStringLiteral("/f")});
+}
+
+void setDpi(int dpi) {
+    setRegistryValue(QStringLiteral("HKCU\\Control Panel\\Desktop"), QStringLiteral("LogPixels"),
+                     dpi);
+    WineSession::stopServer();
+}

@@ -44,3 +44,13 @@ struct ProcessResult {
 // Runs a Wine command (a Windows program or a Wine tool) to its end, in the session's prefix.
 ProcessResult runWine(const QStringList& arguments,
                       const QProcessEnvironment& environment = WineSession::environment());
+
+// A value in the prefix's registry, as `reg add` sets it: a number (REG_DWORD), a text (REG_SZ)
+// or bytes (REG_BINARY).
+void setRegistryValue(const QString& key, const QString& name, int value);
+void setRegistryValue(const QString& key, const QString& name, const QString& value);
+void setRegistryValue(const QString& key, const QString& name, const QByteArray& value);
+void deleteRegistryValue(const QString& key, const QString& name);
+
+// The display DPI of the prefix's next programs: Wine reads it when its server starts.
+void setDpi(int dpi);
