@@ -39,7 +39,7 @@ QCoro::Task<std::optional<QString>> AdbBinaryManager::findAdb() {
 QCoro::Task<bool> AdbBinaryManager::validateAdb(QString path) {
     try {
         const QStringList args{u"version"_s};
-        const ProgramOutput output = co_await m_platform.runProgram(path, args);
+        const ProgramOutput output = co_await m_platform.runProgram(path, args, probeTimeLimit);
         co_return output.exitCode == 0;
     } catch (const std::exception& error) {
         logLine(u"validateAdb failed for "_s + path + u": "_s + errorText(error));
@@ -70,7 +70,8 @@ QCoro::Task<std::optional<QString>> AdbBinaryManager::_findInPath() {
         const QString searchProgram =
             m_platform.operatingSystem() == OperatingSystem::windows ? u"where"_s : u"which"_s;
         const QStringList args{u"adb"_s};
-        const ProgramOutput output = co_await m_platform.runProgram(searchProgram, args);
+        const ProgramOutput output =
+            co_await m_platform.runProgram(searchProgram, args, probeTimeLimit);
         if (output.exitCode != 0) co_return std::nullopt;
         // Only the first hit counts, even when it turns out unusable.
         const QString firstHit = output.stdOut.trimmed().split(u'\n').first().trimmed();

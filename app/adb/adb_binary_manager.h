@@ -3,17 +3,21 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 #include <optional>
 
 #include "adb/platform_tools_downloader.h"
-
 #include "core/platform.h"
 
 // Finds a usable ADB executable without asking the technician and remembers it. A candidate is
 // usable when it exists and answers `version` with exit code 0.
 class AdbBinaryManager {
 public:
+    // How long the search (`which`, `where`) and a candidate's `version` may take: one that
+    // hangs is a miss, so that a broken program on the way never stalls the search for ADB.
+    static constexpr std::chrono::seconds probeTimeLimit{10};
+
     // Without a downloader, downloadAndExtract yields nothing.
     explicit AdbBinaryManager(Platform& platform,
                               std::unique_ptr<PlatformToolsDownloader> downloader = nullptr);

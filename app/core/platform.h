@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <chrono>
 #include <optional>
-
-#include <QCoro/QCoroTask>
 
 enum class OperatingSystem { windows, macos, linux };
 
@@ -28,9 +28,10 @@ public:
     // Value of an environment variable; nothing when it is not set.
     virtual std::optional<QString> environmentVariable(const QString& name) const = 0;
     virtual bool fileExists(const QString& path) const = 0;
-    // Runs a program without a time limit and without a shell; standard input is closed.
-    // Raises AppError when it cannot be started.
-    virtual QCoro::Task<ProgramOutput> runProgram(QString program, QStringList args) = 0;
+    // Runs a program without a shell; standard input is closed. Raises AppError when it cannot
+    // be started, and when it runs past `limit`: it is then killed.
+    virtual QCoro::Task<ProgramOutput> runProgram(QString program, QStringList args,
+                                                  std::chrono::milliseconds limit) = 0;
     // The per-user folder that stays the same between runs, created when missing.
     // Raises AppError when it cannot be obtained.
     virtual QString supportFolder() const = 0;

@@ -70,13 +70,16 @@ bool SystemPlatform::fileExists(const QString& path) const {
     return info.exists() && info.isFile();
 }
 
-QCoro::Task<ProgramOutput> SystemPlatform::runProgram(QString program, QStringList args) {
+QCoro::Task<ProgramOutput> SystemPlatform::runProgram(QString program, QStringList args,
+                                                      std::chrono::milliseconds limit) {
     auto process = makeChildProcess(program, args);
     process->start(QIODevice::ReadOnly);
-    QProcess* child = process.get();
-    co_await waitForCondition(
-        child, &QProcess::stateChanged, [child] { return child->state() == QProcess::NotRunning; },
-        QDeadlineTimer(QDeadlineTimer::Forever));
+    if (!co_await waitUntilNotRunning(process.get(), QDeadlineTimer(limit, Qt::PreciseTimer))) {
+        process->kill();
+        abandonChildProcess(std::move(process));
+        throw AppError(program + QStringLiteral(" did not end within %1 s")
+                                     .arg(std::chrono::ceil<std::chrono::seconds>(limit).count()));
+    }
     if (process->error() == QProcess::FailedToStart) {
         throw AppError(process->errorString());
     }

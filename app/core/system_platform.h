@@ -14,7 +14,8 @@ public:
     QString executablePath() const override;
     std::optional<QString> environmentVariable(const QString& name) const override;
     bool fileExists(const QString& path) const override;
-    QCoro::Task<ProgramOutput> runProgram(QString program, QStringList args) override;
+    QCoro::Task<ProgramOutput> runProgram(QString program, QStringList args,
+                                          std::chrono::milliseconds limit) override;
     QString supportFolder() const override;
     std::optional<QString> temporaryFolder() const override;
     QString programVersion() const override;

@@ -184,6 +184,21 @@ TEST_F(WindowsLocator, ProgramsThatCannotStartAreLoggedAsMisses) {
                                ": The system cannot find the file"}));
 }
 
+// Each probe has a limit, so that one that hangs is a miss (the platform ends it with an error,
+// logged as above) and the search goes on.
+TEST_F(WindowsLocator, TheSearchAndEveryVersionCheckHaveATimeLimit) {
+    where = {0, onPath + "\r\n"};
+    platform.files = {localAppData, programFiles};
+    versionExitCodes = {{onPath, 1}, {localAppData, 1}};
+
+    EXPECT_EQ(find(), programFiles);
+    ASSERT_EQ(platform.programLimits.size(), 4);
+    for (const std::chrono::milliseconds limit : platform.programLimits) {
+        EXPECT_GT(limit, std::chrono::milliseconds(0));
+        EXPECT_LE(limit, std::chrono::milliseconds(30'000));
+    }
+}
+
 TEST_F(WindowsLocator, MissingSupportFolderSkipsTheDownloadedCopySilently) {
     platform.support.reset();
 

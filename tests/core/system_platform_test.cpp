@@ -1,7 +1,16 @@
-// The real platform's own facts that do not depend on the machine.
+// The real platform's own facts that do not depend on the machine, and its program runs.
 #include "core/system_platform.h"
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <chrono>
+
+#include "core/app_error.h"
+#include "fake_adb.h"
+#include "wait_for.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -43,3 +52,31 @@ TEST(SystemPlatform, LinksGoThroughTheOpenerPutInPlace) {
 }
 
 }  // namespace
+
+// A program that hangs is ended at its limit with an error, not waited for: a locator's probe
+// that never answers must not stall the search for ADB.
+TEST(SystemPlatform, AProgramRunningPastItsLimitIsEndedWithAnError) {
+    FakeAdb hanging;
+    hanging.on({"version"}, {.hang = true});
+    SystemPlatform platform;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        waitForTask(platform.runProgram(hanging.path(), {QStringLiteral("version")}, 500ms));
+        FAIL() << "no error";
+    } catch (const AppError& error) {
+        EXPECT_TRUE(error.text().contains(QStringLiteral("did not end within 1 s")))
+            << error.text().toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), 30'000) << "waited for the program instead of its limit";
+}
+
+TEST(SystemPlatform, AProgramEndingWithinItsLimitGivesItsExitCodeAndOutput) {
+    FakeAdb adb;
+    adb.on({"version"}, {.exitCode = 3, .stdOut = "Android Debug Bridge version 1.0.41\n"});
+    SystemPlatform platform;
+    const ProgramOutput output =
+        waitForTask(platform.runProgram(adb.path(), {QStringLiteral("version")}, 30s));
+    EXPECT_EQ(output.exitCode, 3);
+    EXPECT_EQ(output.stdOut, QStringLiteral("Android Debug Bridge version 1.0.41\n"));
+}

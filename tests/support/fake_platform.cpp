@@ -28,10 +28,12 @@ bool FakePlatform::fileExists(const QString& path) const {
     return useRealFileSystem ? m_system.fileExists(path) : files.contains(path);
 }
 
-QCoro::Task<ProgramOutput> FakePlatform::runProgram(QString program, QStringList args) {
+QCoro::Task<ProgramOutput> FakePlatform::runProgram(QString program, QStringList args,
+                                                    std::chrono::milliseconds limit) {
     programRuns.append(QStringList{program} + args);
+    programLimits.append(limit);
     if (programs) co_return programs(program, args);
-    co_return co_await m_system.runProgram(program, args);
+    co_return co_await m_system.runProgram(program, args, limit);
 }
 
 QString FakePlatform::supportFolder() const {

@@ -26,9 +26,10 @@ public:
 
     // What the code under test asked, in order.
     mutable QStringList existenceChecks;
-    QList<QStringList> programRuns;   // program followed by its arguments
-    mutable QList<QUrl> openQueries;  // asked canOpenUrl
-    QList<QUrl> openedUrls;           // asked openUrl
+    QList<QStringList> programRuns;                  // program followed by its arguments
+    QList<std::chrono::milliseconds> programLimits;  // the time limit of each run
+    mutable QList<QUrl> openQueries;                 // asked canOpenUrl
+    QList<QUrl> openedUrls;                          // asked openUrl
 
     // A Linux machine whose search path finds the fake adb at `adbPath`: `which` answers that
     // path (while `adbFound`, when given, says yes) and the path answers ADB's version check.
@@ -40,7 +41,8 @@ public:
     QString executablePath() const override { return exePath; }
     std::optional<QString> environmentVariable(const QString& name) const override;
     bool fileExists(const QString& path) const override;
-    QCoro::Task<ProgramOutput> runProgram(QString program, QStringList args) override;
+    QCoro::Task<ProgramOutput> runProgram(QString program, QStringList args,
+                                          std::chrono::milliseconds limit) override;
     QString supportFolder() const override;
     std::optional<QString> temporaryFolder() const override { return temp; }
     QString programVersion() const override { return version; }
