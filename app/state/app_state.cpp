@@ -68,7 +68,11 @@ void AppState::startBatch(QList<BatchDevice> devices) {
 
 void AppState::endBatch() { batchCell.set(nullptr); }
 
-void AppState::chooseAdb(QString path) { m_chosenAdb = std::move(path); }
+void AppState::chooseAdb(QString path) {
+    // The locator may already exist, having checked the path: it holds it from now on too.
+    if (adbBinaryManagerCell.isCreated()) adbBinaryManagerCell.get().rememberPath(path);
+    m_chosenAdb = std::move(path);
+}
 
 void AppState::openRecordFolder() {
     const std::optional<QString> folder = m_record->folder();

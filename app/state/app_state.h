@@ -59,8 +59,8 @@ public:
     // A provisioning controller of its own on the one AdbService, writing to the one shared
     // record: for one device of several run side by side.
     std::unique_ptr<AutoProvisionController> makeAutoProvisionController();
-    // Uses the ADB at `path` (known to work) instead of searching for one: both managers start
-    // with it. Call before the cells are first used.
+    // Uses the ADB at `path` (known to work) instead of searching for one: both managers hold
+    // it, the locator even when it already exists. Call before the services are first used.
     void chooseAdb(QString path);
 
 private:

@@ -15,6 +15,7 @@
 #include "core/app_error.h"
 #include "fake_adb.h"
 #include "fake_platform.h"
+#include "wait_for.h"
 
 using namespace std::chrono_literals;
 
@@ -317,6 +318,23 @@ TEST_F(AppStateTest, AChosenAdbIsUsedWithoutSearching) {
     EXPECT_EQ(appState.adbPathCell.current().value, std::optional<QString>(adb.path()));
     EXPECT_TRUE(platform.programRuns.isEmpty()) << "neither manager searched";
     EXPECT_EQ(adb.invocations(), QList<QStringList>{{"devices"}});
+}
+
+// As the command line does with --adb: the named program is checked by the locator first, and
+// chosen after; the locator that checked it then holds it too, and no search runs.
+TEST_F(AppStateTest, AnAdbChosenAfterTheLocatorCheckedItIsUsedWithoutSearching) {
+    AppState& appState = makeState();
+    ASSERT_TRUE(waitForTask(appState.adbBinaryManagerCell.get().validateAdb(adb.path())));
+    appState.chooseAdb(adb.path());
+    const CellWatch devicesWatch = appState.devicesCell.watch();
+    EXPECT_EQ(serialsOf(listDevices(appState)), QStringList{"emulator-5554"});
+    const CellWatch pathWatch = appState.adbPathCell.watch();
+    ASSERT_TRUE(
+        waitUntil(appState.adbPathCell, [&] { return !appState.adbPathCell.current().computing; }));
+
+    EXPECT_EQ(appState.adbPathCell.current().value, std::optional<QString>(adb.path()));
+    EXPECT_EQ(platform.programRuns, (QList<QStringList>{{adb.path(), "version"}}))
+        << "only the check of the named program";
 }
 
 TEST_F(AppStateTest, ReReadingTheDevicesLooksForAdbAgain) {
