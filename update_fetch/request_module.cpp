@@ -9,6 +9,11 @@
 #include <QUrl>
 #include <cstdio>
 
+#if defined(Q_OS_WIN)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "update/network_fetch.h"
 #include "update/update_checker.h"
 
@@ -38,6 +43,10 @@ extern "C" Q_DECL_EXPORT int zentrova_update_request_main(int argc, char** argv)
     const std::optional<FetchedDocument> answer =
         QCoro::waitFor(networkFetch()(location, UpdateChecker::timeLimit));
     if (!answer) return 1;
+#if defined(Q_OS_WIN)
+    // Byte for byte: in text mode Windows would write every line feed as CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     const QByteArray output = answer->contentType + '\n' + answer->body;
     const bool written =
         std::fwrite(output.constData(), 1, size_t(output.size()), stdout) == size_t(output.size());

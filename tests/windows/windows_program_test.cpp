@@ -127,6 +127,31 @@ void removeSupportFolders() {
     for (const QString& folder : found) QDir(folder).removeRecursively();
 }
 
+// The build's update host at a loopback HTTPS server that announces `version`, reached through
+// the Windows user's proxy setting, its test CA trusted by the prefix.
+struct UpdateEndpoint {
+    explicit UpdateEndpoint(const QByteArray& version) {
+        document.body = R"({"version":")" + version + R"(","download_url":"https://)" +
+                        host.host().toUtf8() + R"(/setup.exe"})";
+        document.contentType = "application/json";
+        server.routes.insert(QStringLiteral("/api/version.json"), document);
+    }
+    ~UpdateEndpoint() { deleteRegistryValue(connectionsKey, connectionSettings); }
+
+    void setUp() {
+        ASSERT_TRUE(certificates.isValid()) << "the openssl command is needed";
+        trustAuthority(certificates);
+        useProxy(proxy.url());
+    }
+
+    const QUrl host{QStringLiteral(ZENTROVA_UPDATE_HOST)};
+    CannedResponse document;
+    const QString authority = host.host() + u':' + QString::number(host.port(443));
+    const TestCertificates certificates = TestCertificates::issuedFor(host.host());
+    HttpsTestServer server{certificates.server, certificates.serverKey};
+    ConnectProxy proxy{authority, server.serverPort()};
+};
+
 class WindowsProgramTest : public ProgramRig {
 protected:
     void SetUp() override {
@@ -273,19 +298,9 @@ TEST_F(WindowsProgramTest, ProvisionsADeviceFromAFakeAdbOnTheSearchPathToTheSucc
 }
 
 TEST_F(WindowsProgramTest, ANewerReleaseShowsOnlyTheUpdateScreen) {
-    const QUrl updateHost(QStringLiteral(ZENTROVA_UPDATE_HOST));
-    const TestCertificates certificates = TestCertificates::issuedFor(updateHost.host());
-    ASSERT_TRUE(certificates.isValid()) << "the openssl command is needed";
-    HttpsTestServer server(certificates.server, certificates.serverKey);
-    CannedResponse document;
-    document.body = R"({"version":"99.0.0","download_url":"https://)" + updateHost.host().toUtf8() +
-                    R"(/setup.exe"})";
-    document.contentType = "application/json";
-    server.routes.insert(QStringLiteral("/api/version.json"), document);
-    const QString authority = updateHost.host() + u':' + QString::number(updateHost.port(443));
-    ConnectProxy proxy(authority, server.serverPort());
-    trustAuthority(certificates);
-    useProxy(proxy.url());
+    UpdateEndpoint endpoint("99.0.0");
+    endpoint.setUp();
+    if (HasFatalFailure()) return;
 
     start(QStringLiteral(ZENTROVA_BUNDLE_DIR));
     window = waitForWindow();
@@ -293,7 +308,8 @@ TEST_F(WindowsProgramTest, ANewerReleaseShowsOnlyTheUpdateScreen) {
     // The update screen's 80 x 80 download tile, and nothing of the guide behind it.
     const auto tile = waitForColour(QColor(0xC8F0D8), std::nullopt, 60s);
     ASSERT_TRUE(tile.has_value()) << "no update screen; tunnels asked for: "
-                                  << proxy.requestedAuthorities.join(u' ').toStdString() << "\n"
+                                  << endpoint.proxy.requestedAuthorities.join(u' ').toStdString()
+                                  << "\n"
                                   << diagnosticLog();
     EXPECT_GE(tile->width(), 70);
     EXPECT_GE(tile->height(), 70);
@@ -301,8 +317,8 @@ TEST_F(WindowsProgramTest, ANewerReleaseShowsOnlyTheUpdateScreen) {
     EXPECT_FALSE(findRun(shown, brand, 150, QRect(0, shown.height() - 90, shown.width() / 2, 90))
                      .has_value())
         << "the guide's Continue to Device Selection";
-    EXPECT_EQ(server.requestedPaths, QStringList{QStringLiteral("/api/version.json")});
-    EXPECT_EQ(proxy.requestedAuthorities, QStringList{authority});
+    EXPECT_EQ(endpoint.server.requestedPaths, QStringList{QStringLiteral("/api/version.json")});
+    EXPECT_EQ(endpoint.proxy.requestedAuthorities, QStringList{endpoint.authority});
 }
 
 TEST_F(WindowsProgramTest, DownloadsTheWindowsPlatformToolsIntoTheSupportFolderAndListsWithThem) {
@@ -483,6 +499,26 @@ TEST_F(WindowsTerminalTest, ASecondCtrlCEndsTheRunAndRecordsItInterrupted) {
     ASSERT_EQ(rows->size(), 2);
     EXPECT_EQ(rows->at(1).mid(2, 4), (QStringList{serial, QString(), QStringLiteral("interrupted"),
                                                   QStringLiteral("installingApk")}));
+}
+
+// The program installed deeper than Windows' old 260-character path limit: the update check's
+// helper still finds its request module beside it, and answers byte for byte.
+TEST_F(WindowsTerminalTest, TheUpdateHelperAnswersFromAFolderDeeperThanMaxPath) {
+    UpdateEndpoint endpoint("99.0.0");
+    endpoint.setUp();
+    if (HasFatalFailure()) return;
+    QTemporaryDir base;
+    QString deep = base.path();
+    while (deep.size() < 300) deep += QStringLiteral("/Zentrova MDM Staging Bench");
+    ASSERT_TRUE(copyFolder(QStringLiteral(ZENTROVA_BUNDLE_DIR), deep));
+    const QString location = endpoint.host.toString() + QStringLiteral("/api/version.json");
+
+    const ProcessResult fetched =
+        runWine({windowsPath(deep + QStringLiteral("/zentrova_update_fetch.exe")), location});
+    EXPECT_GT(windowsPath(deep).size(), 300);
+    EXPECT_EQ(fetched.exitCode, 0) << fetched.errors.toStdString();
+    // Byte for byte: the type, a line feed, the body.
+    EXPECT_EQ(fetched.output, "application/json\n" + endpoint.document.body);
 }
 
 struct LocatorCase {

@@ -1,6 +1,7 @@
 #include "wine_session.h"
 
 #include <QProcess>
+#include <QtTest/QTest>
 
 WineSession* WineSession::instance = nullptr;
 
@@ -62,7 +63,8 @@ ProcessResult runWine(const QStringList& arguments, const QProcessEnvironment& e
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(ZENTROVA_WINE), arguments);
-    if (!process.waitForFinished(60'000)) {
+    // Handling events meanwhile: the program may be talking to a server of this test.
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60'000)) {
         process.kill();
         process.waitForFinished();
         return {};

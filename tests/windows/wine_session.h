@@ -41,7 +41,8 @@ struct ProcessResult {
     QByteArray errors;
 };
 
-// Runs a Wine command (a Windows program or a Wine tool) to its end, in the session's prefix.
+// Runs a Wine command (a Windows program or a Wine tool) to its end, in the session's prefix,
+// handling this program's events meanwhile.
 ProcessResult runWine(const QStringList& arguments,
                       const QProcessEnvironment& environment = WineSession::environment());
 
