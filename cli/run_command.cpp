@@ -11,16 +11,14 @@
 
 using namespace Qt::StringLiterals;
 
-std::variant<QStringList, UsageError> RunCommand::targets(const CommandLine& options,
-                                                          const QList<Device>& attached) {
-    QStringList serials;
+std::variant<QList<BatchDevice>, UsageError> RunCommand::targets(const CommandLine& options,
+                                                                 const QList<Device>& attached) {
     if (options.all) {
-        for (const Device& device : attached) {
-            if (device.status == DeviceStatus::online) serials.append(device.serial);
-        }
-        if (serials.isEmpty()) return UsageError{u"No Connected device to provision"_s};
-        return serials;
+        QList<BatchDevice> devices = BatchDevice::connectedOf(attached);
+        if (devices.isEmpty()) return UsageError{u"No Connected device to provision"_s};
+        return devices;
     }
+    QList<BatchDevice> devices;
     for (const QString& serial : options.serials) {
         const auto found =
             std::find_if(attached.begin(), attached.end(),
@@ -30,8 +28,12 @@ std::variant<QStringList, UsageError> RunCommand::targets(const CommandLine& opt
             return UsageError{
                 u"Device %1 is %2, not Connected"_s.arg(serial, statusLabel(found->status))};
         }
+        const bool shared = std::count_if(attached.begin(), attached.end(), [&](const Device& one) {
+                                return one.serial == serial;
+                            }) > 1;
+        devices.append(BatchDevice{*found, shared});
     }
-    return options.serials;
+    return devices;
 }
 
 QCoro::Task<ExitCode> RunCommand::execute() {
@@ -40,7 +42,7 @@ QCoro::Task<ExitCode> RunCommand::execute() {
     if (const ExitCode* refusal = std::get_if<ExitCode>(&cleared)) co_return *refusal;
     const std::optional<QList<Device>> attached = co_await attachedDevices(m_state, m_console);
     if (!attached) co_return ExitCode::noAdb;
-    const std::variant<QStringList, UsageError> chosen = targets(m_options, *attached);
+    const std::variant<QList<BatchDevice>, UsageError> chosen = targets(m_options, *attached);
     if (const UsageError* error = std::get_if<UsageError>(&chosen)) {
         m_console.message(error->message);
         co_return ExitCode::usage;
@@ -56,7 +58,7 @@ QCoro::Task<ExitCode> RunCommand::execute() {
             m_console.message(u"waiting for %1 running"_s.arg(batch.runningCount()));
         }
     });
-    for (const QString& serial : std::get<QStringList>(chosen)) batch.start(serial);
+    for (const BatchDevice& device : std::get<QList<BatchDevice>>(chosen)) batch.start(device);
     co_await waitForCondition(
         &batch, &TerminalBatch::settled, [&batch] { return batch.runningCount() == 0; },
         QDeadlineTimer(QDeadlineTimer::Forever));

@@ -8,12 +8,13 @@
 #include "adb/device.h"
 #include "cli/command_line.h"
 #include "cli/exit_code.h"
+#include "provisioning/batch_device.h"
 
 class AppState;
 class Console;
 
-// `run`: provisions the named devices, or every Connected one, all at once, and ends when
-// every run has ended.
+// `run`: provisions the named devices, or every Connected one, side by side (as many at a time
+// as the provisioning runner allows), and ends when every run has ended.
 class RunCommand {
 public:
     RunCommand(AppState& state, Console& console, const CommandLine& options)
@@ -21,10 +22,11 @@ public:
 
     QCoro::Task<ExitCode> execute();
 
-    // The serials to provision among the attached devices: with --all every Connected one, else
-    // the named ones, each attached and Connected.
-    static std::variant<QStringList, UsageError> targets(const CommandLine& options,
-                                                         const QList<Device>& attached);
+    // The devices to provision among the attached ones: with --all every Connected one, else
+    // the named ones, each attached and Connected; each marked when another attached device
+    // reports its serial.
+    static std::variant<QList<BatchDevice>, UsageError> targets(const CommandLine& options,
+                                                                const QList<Device>& attached);
 
 private:
     AppState& m_state;

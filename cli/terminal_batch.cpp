@@ -14,38 +14,55 @@ QString TerminalBatch::Tally::summary() const {
 
 TerminalBatch::TerminalBatch(AppState& state, Console& console, OutputFormat format,
                              QObject* parent)
-    : QObject(parent), m_state(state), m_console(console), m_format(format) {}
+    : QObject(parent),
+      m_console(console),
+      m_format(format),
+      m_runner({}, [&state] { return state.makeAutoProvisionController(); }) {
+    connect(&m_runner, &ProvisioningBatch::entryChanged, this, &TerminalBatch::report);
+}
 
 TerminalBatch::~TerminalBatch() = default;
 
-void TerminalBatch::start(const QString& serial) {
-    std::unique_ptr<AutoProvisionController>& controller = m_controllers[serial];
-    if (!controller) {
-        controller = m_state.makeAutoProvisionController();
-        connect(controller.get(), &AutoProvisionController::stateChanged, this,
-                [this, serial] { report(serial); });
+void TerminalBatch::start(const BatchDevice& device) {
+    const QString& serial = device.device.serial;
+    if (device.sharesSerial) {
+        AutoProvisionState refused;
+        refused.step = AutoProvisionStep::error;
+        refused.serial = serial;
+        refused.error = BatchDevice::sharedSerialText;
+        m_console.result(m_format.stateChange(refused));
+        ++m_tally.failed;
+        emit runFinished(serial, false);
+        return;
     }
+    int index = m_runner.indexOf(serial);
+    if (index < 0) index = m_runner.add(device);
     m_running.insert(serial);
-    // Not awaited: the run reports through its controller's states.
-    controller->start(serial);
+    m_runner.run(index);
+}
+
+void TerminalBatch::start(const QString& serial) {
+    start(BatchDevice{Device{serial, serial, DeviceStatus::online}, false});
 }
 
 void TerminalBatch::interruptRunning() {
-    const QSet<QString> running = std::exchange(m_running, {});
-    for (const QString& serial : running) {
-        const bool recorded = m_controllers.at(serial)->interrupt();
-        m_console.result(m_format.interrupted(serial, recorded));
+    m_running.clear();
+    const QList<std::pair<int, bool>> cut = m_runner.interruptRunning();
+    for (const auto& [index, recorded] : cut) {
+        m_console.result(
+            m_format.interrupted(m_runner.entry(index).device.device.serial, recorded));
         ++m_tally.interrupted;
     }
-    if (!running.isEmpty()) emit settled();
+    if (!cut.isEmpty()) emit settled();
 }
 
-void TerminalBatch::report(const QString& serial) {
+void TerminalBatch::report(int index) {
+    const ProvisioningBatch::Entry entry = m_runner.entry(index);
+    const QString& serial = entry.device.device.serial;
     if (!m_running.contains(serial)) return;
-    const AutoProvisionState& state = m_controllers.at(serial)->state();
-    m_console.result(m_format.stateChange(state));
-    if (state.step == AutoProvisionStep::success) finished(serial, true);
-    if (state.step == AutoProvisionStep::error) finished(serial, false);
+    m_console.result(m_format.stateChange(entry.state));
+    if (entry.state.step == AutoProvisionStep::success) finished(serial, true);
+    if (entry.state.step == AutoProvisionStep::error) finished(serial, false);
 }
 
 void TerminalBatch::finished(const QString& serial, bool provisioned) {

@@ -3,17 +3,15 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <map>
-#include <memory>
 
 #include "cli/output_format.h"
+#include "provisioning/provisioning_batch.h"
 
 class AppState;
-class AutoProvisionController;
 class Console;
 
-// Devices provisioned side by side, one controller each on the one services graph; every step
-// of every run is written out as it happens.
+// Devices provisioned side by side by the one provisioning runner, on the one services graph;
+// every step of every run is written out as it happens, and every run's end is counted.
 class TerminalBatch final : public QObject {
     Q_OBJECT
 public:
@@ -31,11 +29,14 @@ public:
                   QObject* parent = nullptr);
     ~TerminalBatch() override;
 
-    // Starts provisioning the device; a device whose run ended may be started again.
+    // Provisions the device in its turn; a device whose run ended may be started again. One
+    // that shares its serial with another fails at once and is never asked.
+    void start(const BatchDevice& device);
     void start(const QString& serial);
+    // Started and not ended yet: running or waiting for its turn.
     qsizetype runningCount() const { return m_running.size(); }
     // For a program about to end: every run in progress is recorded as "interrupted" and
-    // written out as such; they report nothing more.
+    // written out as such, and the waiting ones never start; they report nothing more.
     void interruptRunning();
     const Tally& tally() const { return m_tally; }
 
@@ -45,13 +46,12 @@ signals:
     void settled();
 
 private:
-    void report(const QString& serial);
+    void report(int index);
     void finished(const QString& serial, bool provisioned);
 
-    AppState& m_state;
     Console& m_console;
     OutputFormat m_format;
-    std::map<QString, std::unique_ptr<AutoProvisionController>> m_controllers;
+    ProvisioningBatch m_runner;
     QSet<QString> m_running;
     Tally m_tally;
 };

@@ -10,6 +10,9 @@ struct BatchDevice {
     // Another listed device reports the same serial. `-s` cannot tell such devices apart, so
     // no command is ever sent to either.
     bool sharesSerial = false;
+    // Why such a device never runs, as the window's row and the terminal say it.
+    static inline const QString sharedSerialText = QStringLiteral(
+        "Another connected device reports the same serial. Unplug one of them, then retry.");
 
     // The Connected devices of a listing, in its order, each marked when its serial is not
     // unique among all the listed devices (whatever their status).

@@ -9,24 +9,33 @@ struct ProvisioningBatch::Slot {
     // Nothing for a device that never runs.
     std::unique_ptr<AutoProvisionController> controller;
     bool waiting = false;
+    // Its latest run was cut short, or it never started, when the program ended.
+    bool interrupted = false;
 };
 
 ProvisioningBatch::ProvisioningBatch(QList<BatchDevice> devices,
                                      const MakeController& makeController, int limit,
                                      QObject* parent)
-    : QObject(parent), m_limit(std::max(limit, 1)) {
+    : QObject(parent), m_makeController(makeController), m_limit(std::max(limit, 1)) {
     m_slots.reserve(devices.size());
-    for (BatchDevice& device : devices) {
-        Slot slot{std::move(device), nullptr};
-        if (!slot.device.sharesSerial) {
-            slot.controller = makeController();
-            connect(slot.controller.get(), &AutoProvisionController::stateChanged, this, [this] {
+    for (BatchDevice& device : devices) m_slots.push_back(makeSlot(std::move(device)));
+}
+
+ProvisioningBatch::Slot ProvisioningBatch::makeSlot(BatchDevice device) {
+    Slot slot{std::move(device), nullptr};
+    if (slot.device.sharesSerial) return slot;
+    slot.controller = m_makeController();
+    // Slots move while the list grows: the device is found by its controller.
+    connect(slot.controller.get(), &AutoProvisionController::stateChanged, this,
+            [this, controller = slot.controller.get()] {
+                const auto found = std::find_if(
+                    m_slots.begin(), m_slots.end(),
+                    [controller](const Slot& one) { return one.controller.get() == controller; });
                 startWaiting();
+                if (found != m_slots.end()) emit entryChanged(int(found - m_slots.begin()));
                 emit changed();
             });
-        }
-        m_slots.push_back(std::move(slot));
-    }
+    return slot;
 }
 
 // Runs still going carry on without their controllers: they check for them after every wait.
@@ -42,6 +51,7 @@ ProvisioningBatch::Entry ProvisioningBatch::entry(int index) const {
 
 ProvisioningBatch::Phase ProvisioningBatch::phaseOf(const Slot& slot) const {
     if (!slot.controller) return Phase::failed;
+    if (slot.interrupted) return Phase::interrupted;
     if (slot.waiting) return Phase::waiting;
     switch (slot.controller->state().step) {
         case AutoProvisionStep::success:
@@ -86,7 +96,10 @@ bool ProvisioningBatch::isRecorded() const {
 }
 
 void ProvisioningBatch::start() {
-    for (Slot& slot : m_slots) slot.waiting = slot.controller != nullptr;
+    for (Slot& slot : m_slots) {
+        slot.waiting = slot.controller != nullptr;
+        slot.interrupted = false;
+    }
     startWaiting();
     emit changed();
 }
@@ -97,6 +110,43 @@ void ProvisioningBatch::retryFailed() {
     }
     startWaiting();
     emit changed();
+}
+
+int ProvisioningBatch::add(BatchDevice device) {
+    m_slots.push_back(makeSlot(std::move(device)));
+    return int(m_slots.size()) - 1;
+}
+
+int ProvisioningBatch::indexOf(const QString& serial) const {
+    const auto found = std::find_if(m_slots.begin(), m_slots.end(), [&](const Slot& slot) {
+        return slot.device.device.serial == serial;
+    });
+    return found == m_slots.end() ? -1 : int(found - m_slots.begin());
+}
+
+void ProvisioningBatch::run(int index) {
+    Slot& slot = m_slots.at(index);
+    const Phase phase = phaseOf(slot);
+    if (!slot.controller || phase == Phase::running || slot.waiting) return;
+    slot.interrupted = false;
+    slot.waiting = true;
+    startWaiting();
+    emit changed();
+}
+
+QList<std::pair<int, bool>> ProvisioningBatch::interruptRunning() {
+    QList<std::pair<int, bool>> cut;
+    for (int index = 0; index < size(); ++index) {
+        Slot& slot = m_slots.at(index);
+        const Phase phase = phaseOf(slot);
+        if (phase != Phase::running && !(phase == Phase::waiting && slot.waiting)) continue;
+        const bool recorded = phase == Phase::running && slot.controller->interrupt();
+        slot.waiting = false;
+        slot.interrupted = true;
+        cut.append({index, recorded});
+    }
+    if (!cut.isEmpty()) emit changed();
+    return cut;
 }
 
 void ProvisioningBatch::startWaiting() {

@@ -12,9 +12,10 @@
 class AutoProvisionController;
 
 // Several devices provisioned at once, each by a controller of its own, so that one device's
-// failure, hang or unplugging never touches another's run. At most `limit` devices run at a
-// time; the others wait their turn in list order. A device sharing its serial with another is
-// never run.
+// failure, hang or unplugging never touches another's run: the one runner of the window's batch,
+// `run` and `watch`. At most `limit` devices run at a time; the others wait their turn in list
+// order. A device sharing its serial with another is never run. Devices come as a fixed list or
+// one by one as they arrive.
 class ProvisioningBatch : public QObject {
     Q_OBJECT
 public:
@@ -24,7 +25,7 @@ public:
     // shared USB bus, not the devices, sets the pace.
     static constexpr int defaultLimit = 16;
 
-    enum class Phase { waiting, running, provisioned, failed };
+    enum class Phase { waiting, running, provisioned, failed, interrupted };
 
     // Where one device of the batch stands.
     struct Entry {
@@ -55,17 +56,31 @@ public:
     void start();
     // Runs the devices whose latest run failed again; the others keep what they have.
     void retryFailed();
+    // A device that arrived: added at the end of the list, not run yet; its index.
+    int add(BatchDevice device);
+    // The index of the device with `serial`, or -1.
+    int indexOf(const QString& serial) const;
+    // Runs the device at `index` (again), in its turn; nothing for one that never runs or runs.
+    void run(int index);
+    // For a program about to end: every running device's run is recorded as interrupted and
+    // reports nothing more, and the waiting ones never start. The devices cut short, with
+    // whether each one's row reached the record.
+    QList<std::pair<int, bool>> interruptRunning();
 
 signals:
     void changed();
+    // The device at `index` published a new state.
+    void entryChanged(int index);
 
 private:
     struct Slot;
 
     Phase phaseOf(const Slot& slot) const;
+    Slot makeSlot(BatchDevice device);
     // Starts waiting devices, in list order, while fewer than the limit run.
     void startWaiting();
 
+    MakeController m_makeController;
     std::vector<Slot> m_slots;
     int m_limit;
     bool m_starting = false;

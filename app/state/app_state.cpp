@@ -68,6 +68,13 @@ void AppState::startBatch(QList<BatchDevice> devices) {
 
 void AppState::endBatch() { batchCell.set(nullptr); }
 
+AppState::~AppState() {
+    if (const std::unique_ptr<ProvisioningBatch>& batch = batchCell.get()) {
+        batch->interruptRunning();
+    }
+    if (autoProvisionCell.isCreated()) autoProvisionCell.get().interrupt();
+}
+
 void AppState::chooseAdb(QString path) {
     // The locator may already exist, having checked the path: it holds it from now on too.
     if (adbBinaryManagerCell.isCreated()) adbBinaryManagerCell.get().rememberPath(path);

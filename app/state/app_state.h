@@ -37,6 +37,9 @@ public:
     AppState(Platform& platform, QString assetFolder, QUrl platformToolsLocation,
              UpdateCheck updateCheck, TransferKit transfers = directTransferKit(),
              QObject* parent = nullptr);
+    // The window closing with runs going: each one cut short is recorded as interrupted, as
+    // the terminal records it.
+    ~AppState() override;
 
     // The download location the build was configured with.
     static QUrl builtInPlatformToolsLocation();

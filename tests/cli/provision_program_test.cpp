@@ -148,6 +148,27 @@ TEST_F(ProvisionProgramTest, RunAllProvisionsEveryConnectedDeviceAndReportsEachO
     EXPECT_EQ(program.errLines().last(), "1 provisioned, 1 failed");
 }
 
+// Two listed devices that report one serial cannot be told apart with -s: neither is ever
+// asked, each fails with the window's words, and the others run.
+TEST_F(ProvisionProgramTest, RunAllNeverAsksDevicesThatShareASerial) {
+    list("0123456789ABCDEF\tdevice\nR58M123\tdevice\n0123456789ABCDEF\tdevice\n");
+    answerTheSequence(adb, "R58M123");
+    answerTheSequence(adb, "0123456789ABCDEF");
+    ASSERT_TRUE(program.run({"run", "--all"}, 60s)) << program.err().toStdString();
+    EXPECT_EQ(program.exitCode(), 1) << program.err().toStdString();
+
+    const QString refusal =
+        "0123456789ABCDEF  failed  Another connected device reports the same "
+        "serial. Unplug one of them, then retry.";
+    EXPECT_EQ(program.outLines().count(refusal), 2) << program.out().toStdString();
+    EXPECT_TRUE(program.outLines().contains("R58M123  provisioned  IMEI " + imei));
+    for (const QStringList& args : adb.invocations()) {
+        EXPECT_NE(args.value(1), "0123456789ABCDEF") << args.join(' ').toStdString();
+    }
+    EXPECT_EQ(recordSummary(), (QList<QStringList>{{"R58M123", imei, "success", ""}}));
+    EXPECT_EQ(program.errLines().last(), "1 provisioned, 2 failed");
+}
+
 TEST_F(ProvisionProgramTest, RunOfANamedDeviceWritesALinePerStep) {
     list("R58M123\tdevice\nEMU77\tdevice\n");
     answerTheSequence(adb, "R58M123");

@@ -33,6 +33,7 @@ struct TargetCase {
     CommandLine options;
     QList<Device> attached;
     std::variant<QStringList, QString> expected;  // the serials, or the refusal
+    QStringList sharing{};                        // of those serials, the ones never asked
 };
 
 class RunTargets : public ::testing::TestWithParam<TargetCase> {};
@@ -40,9 +41,16 @@ class RunTargets : public ::testing::TestWithParam<TargetCase> {};
 TEST_P(RunTargets, AreTheConnectedOnesAsked) {
     const auto chosen = RunCommand::targets(GetParam().options, GetParam().attached);
     if (const auto* serials = std::get_if<QStringList>(&GetParam().expected)) {
-        ASSERT_TRUE(std::holds_alternative<QStringList>(chosen))
+        ASSERT_TRUE(std::holds_alternative<QList<BatchDevice>>(chosen))
             << std::get<UsageError>(chosen).message.toStdString();
-        EXPECT_EQ(std::get<QStringList>(chosen), *serials);
+        QStringList chosenSerials;
+        QStringList sharing;
+        for (const BatchDevice& device : std::get<QList<BatchDevice>>(chosen)) {
+            chosenSerials.append(device.device.serial);
+            if (device.sharesSerial) sharing.append(device.device.serial);
+        }
+        EXPECT_EQ(chosenSerials, *serials);
+        EXPECT_EQ(sharing, GetParam().sharing);
     } else {
         ASSERT_TRUE(std::holds_alternative<UsageError>(chosen));
         EXPECT_EQ(std::get<UsageError>(chosen).message, std::get<QString>(GetParam().expected));
@@ -62,6 +70,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    QStringLiteral("No Connected device to provision")},
         TargetCase{"NamedInTheirOrder", named({"A", "B"}), attached, QStringList{"A", "B"}},
+        // Two listed devices that report one serial: neither can be told apart with -s.
+        TargetCase{"AllWithTwoDevicesOfOneSerial",
+                   all(),
+                   {{"S", "S", S::online}, {"A", "A", S::online}, {"S", "S", S::online}},
+                   QStringList{"S", "A", "S"},
+                   {"S", "S"}},
+        TargetCase{"NamedSharingItsSerialWithAnOfflineDevice",
+                   named({"S"}),
+                   {{"S", "S", S::online}, {"S", "S", S::offline}},
+                   QStringList{"S"},
+                   {"S"}},
         TargetCase{"NamedButNotAttached", named({"A", "Z"}), attached,
                    QStringLiteral("Device Z is not attached")},
         TargetCase{"NamedButUnauthorized", named({"U"}), attached,

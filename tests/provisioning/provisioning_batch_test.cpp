@@ -280,6 +280,43 @@ TEST_F(BatchRun, RetryFailedRunsOnlyTheFailedDevicesAgain) {
     EXPECT_TRUE(run.isRecorded());
 }
 
+// Devices as they arrive (a station): each added and run in its turn under the same limit, and
+// one run again after it ended.
+TEST_F(BatchRun, DevicesAddedAsTheyArriveRunInTheirTurnAndAgain) {
+    QList<BatchDevice> devices = answeringDevices(3, 300ms);
+    ProvisioningBatch& run = start({}, 2);
+    for (const BatchDevice& device : devices) run.run(run.add(device));
+    EXPECT_EQ(phases(), (QList<Phase>{Phase::running, Phase::running, Phase::waiting}));
+    EXPECT_EQ(run.indexOf(QStringLiteral("S3")), 2);
+    EXPECT_EQ(run.indexOf(QStringLiteral("S9")), -1);
+    ASSERT_TRUE(waitUntilEnded());
+    EXPECT_EQ(phases(), QList<Phase>(3, Phase::provisioned));
+
+    run.run(run.indexOf(QStringLiteral("S2")));
+    EXPECT_EQ(phases(), (QList<Phase>{Phase::provisioned, Phase::running, Phase::provisioned}));
+    ASSERT_TRUE(waitUntilEnded());
+    EXPECT_EQ(installsOf("S2"), 2);
+}
+
+// The program ends with runs going: the running one is recorded as interrupted, the waiting one
+// never starts, and neither reports anything more.
+TEST_F(BatchRun, InterruptingRecordsTheRunningDevicesAndStartsNoWaitingOne) {
+    QList<BatchDevice> devices = answeringDevices(2);
+    adb.on(onDevice("S1", {"install"}), {.hang = true});
+    ProvisioningBatch& run = start(devices, 1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return installsOf("S1") == 1; }, 10000));
+    int published = 0;
+    QObject::connect(&run, &ProvisioningBatch::entryChanged, [&] { ++published; });
+
+    const QList<std::pair<int, bool>> cut = run.interruptRunning();
+    EXPECT_EQ(cut, (QList<std::pair<int, bool>>{{0, true}, {1, false}}));
+    EXPECT_EQ(phases(), QList<Phase>(2, Phase::interrupted));
+    EXPECT_FALSE(run.isRunning());
+    QTest::qWait(300);
+    EXPECT_EQ(published, 0);
+    EXPECT_TRUE(commandsOf("S2").isEmpty());
+}
+
 TEST_F(BatchRun, ARunEndingAtOnceLetsTheNextWaitingDeviceStart) {
     rig.platform.temp = std::nullopt;  // every run fails before its first command
     ProvisioningBatch& run = start(answeringDevices(3), 1);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 #include <chrono>
 
 #include "adb/adb_errors.h"
@@ -266,6 +267,52 @@ TEST_F(AppStateTest, ABatchRunsAControllerPerDeviceOnTheOneServiceAndTheOneRecor
 
     appState.endBatch();
     EXPECT_EQ(appState.batchCell.get(), nullptr);
+}
+
+// The window closing mid-run (its state goes with it): the single run and the batch's running
+// devices are recorded as interrupted at the step they had reached, as the terminal records
+// them.
+TEST_F(AppStateTest, ClosingWithRunsGoingRecordsThemAsInterrupted) {
+    adb.on({"devices"},
+           {.stdOut = "List of devices attached\nemulator-5554\tdevice\nR58M1\tdevice\n"
+                      "R58M2\tdevice\n"});
+    AppState& appState = makeState();
+    QList<Device> devices;
+    {
+        const CellWatch devicesWatch = appState.devicesCell.watch();
+        devices = listDevices(appState);
+    }
+    ASSERT_EQ(devices.size(), 3);
+    QDir(support.path()).mkpath("apk");
+    writeApk(support.filePath("apk/ZENTROVA.apk"),
+             {{"AndroidManifest.xml",
+               agentManifest("com.morvell.emm", "com.morvell.emm.receiver.DeviceOwnerReceiver")}});
+    adb.on({"-s", FakeAdb::anyArgument, "shell", "dpm", "list-owners"}, {.stdOut = "no owners"});
+    adb.on({"-s", FakeAdb::anyArgument, "install"}, {.hang = true});
+
+    const CellWatch provisionWatch = appState.autoProvisionCell.watch();
+    appState.autoProvisionCell.get().start("emulator-5554");
+    const CellWatch batchWatch = appState.batchCell.watch();
+    appState.startBatch({BatchDevice{devices[1], false}, BatchDevice{devices[2], false}});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            int installs = 0;
+            for (const QStringList& args : adb.invocations())
+                installs += args.value(2) == "install";
+            return installs == 3;
+        },
+        20'000));
+
+    state.reset();
+    QFile record(support.filePath("provisioning-record.csv"));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const QString rows = QString::fromUtf8(record.readAll());
+    EXPECT_EQ(rows.count(QStringLiteral("\r\n")), 1 + 3) << rows.toStdString();
+    for (const char* serial : {"emulator-5554", "R58M1", "R58M2"}) {
+        EXPECT_TRUE(rows.contains(QStringLiteral(",%1,,interrupted,installingApk,").arg(serial)))
+            << serial << "\n"
+            << rows.toStdString();
+    }
 }
 
 // Several devices at once: each controller runs its own device on the one services graph, and

@@ -25,8 +25,7 @@ constexpr int tileSize = 36;
 constexpr int tileGap = 12;
 constexpr int markSize = 20;
 
-const QString sharedSerialText = QStringLiteral(
-    "Another connected device reports the same serial. Unplug one of them, then retry.");
+const QString& sharedSerialText = BatchDevice::sharedSerialText;
 
 QRgb tintOf(Look look) {
     switch (look) {
@@ -37,6 +36,7 @@ QRgb tintOf(Look look) {
         case Look::failed:
             return Palette::danger;
         case Look::waiting:
+        case Look::interrupted:  // the window closes with its runs: no row shows it
             break;
     }
     return Palette::textMuted;
