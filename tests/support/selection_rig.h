@@ -49,9 +49,10 @@ protected:
         return *screen;
     }
 
-    // Handles events until `condition` holds; false after five seconds.
+    // Handles events until `condition` holds; false after 30 seconds (a deadline for a test that
+    // fails, not a speed: under Wine a process start alone takes 100 ms, a first one far longer).
     static bool eventually(const std::function<bool()>& condition) {
-        const QDeadlineTimer deadline(5000);
+        const QDeadlineTimer deadline(30'000);
         while (!condition()) {
             if (deadline.hasExpired()) return false;
             QTest::qWait(10);
