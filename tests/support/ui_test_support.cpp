@@ -1,6 +1,8 @@
 #include "ui_test_support.h"
 
 #include <QAccessible>
+#include <QFontMetricsF>
+#include <algorithm>
 
 #include "ui/look/theme.h"
 
@@ -68,4 +70,13 @@ QColor blend(QColor bottom, QColor top, qreal opacity) {
 QString accessibleName(QObject* object) {
     QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(object);
     return interface ? interface->text(QAccessible::Name) : QString();
+}
+
+bool drawsMonospaced(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const QString sample = QStringLiteral("0123456789ilIWMmw.:-_@ABZ");
+    const qreal advance = metrics.horizontalAdvance(sample.at(0));
+    return advance > 0 && std::all_of(sample.begin(), sample.end(), [&](QChar character) {
+               return qFuzzyCompare(metrics.horizontalAdvance(character), advance);
+           });
 }

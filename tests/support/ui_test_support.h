@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -40,3 +41,7 @@ QColor blend(QColor bottom, QColor top, qreal opacity);
 
 // The name screen readers and UI automation read for the object, from its accessible interface.
 QString accessibleName(QObject* object);
+
+// Whether every character a value may hold takes the same advance in `font`, as the technician
+// sees a monospace face, whatever the face says of itself.
+bool drawsMonospaced(const QFont& font);

@@ -397,7 +397,7 @@ TEST_P(RowAtTheEnd, ShowsTheOutcomeInTheResultCardsColours) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), *c.box);
     EXPECT_TRUE(box->label()->textInteractionFlags() & Qt::TextSelectableByMouse);
-    EXPECT_TRUE(box->label()->font().fixedPitch() || QFontInfo(box->label()->font()).fixedPitch());
+    EXPECT_TRUE(drawsMonospaced(box->label()->font()));
     if (row->causeLabel()) {
         EXPECT_LT(row->causeLabel()->y(), box->y()) << "the cause comes first";
     }

@@ -367,8 +367,7 @@ TEST_F(ProvisioningScreenTest, SuccessCardShowsSerialAndImeiWithNamedCopyButtons
         EXPECT_EQ(values[i]->copyButton()->icon(), Icon::copy);
         EXPECT_EQ(values[i]->valueLabel()->accessibleName(), values[i]->value());
         EXPECT_TRUE(values[i]->valueLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
-        EXPECT_TRUE(values[i]->valueLabel()->font().fixedPitch() ||
-                    QFontInfo(values[i]->valueLabel()->font()).fixedPitch());
+        EXPECT_TRUE(drawsMonospaced(values[i]->valueLabel()->font()));
     }
     QAccessibleInterface* done = QAccessible::queryAccessibleInterface(screen->primaryButton());
     EXPECT_EQ(done->text(QAccessible::Name), QStringLiteral("Done"));
@@ -574,7 +573,7 @@ TEST_P(FailureCause, ShowsAKnownCauseAboveTheUnchangedRawText) {
     EXPECT_EQ(raw->text(), c.error);
     EXPECT_EQ(raw->accessibleName(), c.error);
     EXPECT_TRUE(raw->textInteractionFlags() & Qt::TextSelectableByMouse);
-    EXPECT_TRUE(raw->font().fixedPitch() || QFontInfo(raw->font()).fixedPitch());
+    EXPECT_TRUE(drawsMonospaced(raw->font()));
 
     QLabel* cause = card->causeLabel();
     if (c.causeWords.isEmpty()) {
