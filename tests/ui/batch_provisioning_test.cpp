@@ -534,7 +534,11 @@ TEST_P(BatchEnding, SummaryRecordLineAndButtonsFollowTheRuns) {
     EXPECT_EQ(screen->recordLine(), nullptr) << "not every row is recorded yet";
 
     ASSERT_TRUE(waitUntilEnded());
-    EXPECT_EQ(screen->summary()->text(), c.summary);
+    std::string errors;
+    for (int index = 0; index < batch()->size(); ++index) {
+        errors += batch()->entry(index).state.toString().toStdString() + "\n";
+    }
+    EXPECT_EQ(screen->summary()->text(), c.summary) << errors;
     EXPECT_TRUE(screen->backButton()->isEnabled());
     EXPECT_EQ(screen->primaryButton()->label(), c.primary);
     EXPECT_EQ(screen->primaryButton()->leadingIcon(), c.icon);
