@@ -13,10 +13,10 @@ using namespace Qt::StringLiterals;
 
 std::variant<QList<BatchDevice>, UsageError> RunCommand::targets(const CommandLine& options,
                                                                  const QList<Device>& attached) {
+    const QList<BatchDevice> connected = BatchDevice::connectedOf(attached);
     if (options.all) {
-        QList<BatchDevice> devices = BatchDevice::connectedOf(attached);
-        if (devices.isEmpty()) return UsageError{u"No Connected device to provision"_s};
-        return devices;
+        if (connected.isEmpty()) return UsageError{u"No Connected device to provision"_s};
+        return connected;
     }
     QList<BatchDevice> devices;
     for (const QString& serial : options.serials) {
@@ -28,10 +28,10 @@ std::variant<QList<BatchDevice>, UsageError> RunCommand::targets(const CommandLi
             return UsageError{
                 u"Device %1 is %2, not Connected"_s.arg(serial, statusLabel(found->status))};
         }
-        const bool shared = std::count_if(attached.begin(), attached.end(), [&](const Device& one) {
-                                return one.serial == serial;
-                            }) > 1;
-        devices.append(BatchDevice{*found, shared});
+        // Connected, so among the connected ones, marked as they are.
+        devices.append(
+            *std::find_if(connected.begin(), connected.end(),
+                          [&](const BatchDevice& one) { return one.device.serial == serial; }));
     }
     return devices;
 }

@@ -18,24 +18,23 @@ ProvisioningBatch::ProvisioningBatch(QList<BatchDevice> devices,
                                      QObject* parent)
     : QObject(parent), m_makeController(makeController), m_limit(std::max(limit, 1)) {
     m_slots.reserve(devices.size());
-    for (BatchDevice& device : devices) m_slots.push_back(makeSlot(std::move(device)));
+    for (BatchDevice& device : devices) add(std::move(device));
 }
 
-ProvisioningBatch::Slot ProvisioningBatch::makeSlot(BatchDevice device) {
+int ProvisioningBatch::add(BatchDevice device) {
+    const int index = size();
     Slot slot{std::move(device), nullptr};
-    if (slot.device.sharesSerial) return slot;
-    slot.controller = m_makeController();
-    // Slots move while the list grows: the device is found by its controller.
-    connect(slot.controller.get(), &AutoProvisionController::stateChanged, this,
-            [this, controller = slot.controller.get()] {
-                const auto found = std::find_if(
-                    m_slots.begin(), m_slots.end(),
-                    [controller](const Slot& one) { return one.controller.get() == controller; });
-                startWaiting();
-                if (found != m_slots.end()) emit entryChanged(int(found - m_slots.begin()));
-                emit changed();
-            });
-    return slot;
+    if (!slot.device.sharesSerial) {
+        slot.controller = m_makeController();
+        // Devices are only ever added at the end: the index stays the device's.
+        connect(slot.controller.get(), &AutoProvisionController::stateChanged, this, [this, index] {
+            startWaiting();
+            emit entryChanged(index);
+            emit changed();
+        });
+    }
+    m_slots.push_back(std::move(slot));
+    return index;
 }
 
 // Runs still going carry on without their controllers: they check for them after every wait.
@@ -112,11 +111,6 @@ void ProvisioningBatch::retryFailed() {
     emit changed();
 }
 
-int ProvisioningBatch::add(BatchDevice device) {
-    m_slots.push_back(makeSlot(std::move(device)));
-    return int(m_slots.size()) - 1;
-}
-
 int ProvisioningBatch::indexOf(const QString& serial) const {
     const auto found = std::find_if(m_slots.begin(), m_slots.end(), [&](const Slot& slot) {
         return slot.device.device.serial == serial;
@@ -139,7 +133,7 @@ QList<std::pair<int, bool>> ProvisioningBatch::interruptRunning() {
     for (int index = 0; index < size(); ++index) {
         Slot& slot = m_slots.at(index);
         const Phase phase = phaseOf(slot);
-        if (phase != Phase::running && !(phase == Phase::waiting && slot.waiting)) continue;
+        if (phase != Phase::running && !slot.waiting) continue;
         const bool recorded = phase == Phase::running && slot.controller->interrupt();
         slot.waiting = false;
         slot.interrupted = true;

@@ -76,7 +76,6 @@ private:
     struct Slot;
 
     Phase phaseOf(const Slot& slot) const;
-    Slot makeSlot(BatchDevice device);
     // Starts waiting devices, in list order, while fewer than the limit run.
     void startWaiting();
 

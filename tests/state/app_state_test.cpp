@@ -64,6 +64,16 @@ protected:
         return appState.devicesCell.current().value.value_or(QList<Device>{});
     }
 
+    // The ADB path the state holds once it has listed the devices, both cells watched.
+    std::optional<QString> adbPathAfterListing(AppState& appState) {
+        const CellWatch devicesWatch = appState.devicesCell.watch();
+        EXPECT_EQ(serialsOf(listDevices(appState)), QStringList{"emulator-5554"});
+        const CellWatch pathWatch = appState.adbPathCell.watch();
+        EXPECT_TRUE(waitUntil(appState.adbPathCell,
+                              [&] { return !appState.adbPathCell.current().computing; }));
+        return appState.adbPathCell.current().value.value_or(std::nullopt);
+    }
+
     QTemporaryDir support;
     FakeAdb adb;
     FakePlatform platform;
@@ -356,13 +366,7 @@ TEST_F(AppStateTest, ControllersMadeForSeveralDevicesShareTheOneServiceGraph) {
 TEST_F(AppStateTest, AChosenAdbIsUsedWithoutSearching) {
     AppState& appState = makeState();
     appState.chooseAdb(adb.path());
-    const CellWatch devicesWatch = appState.devicesCell.watch();
-    EXPECT_EQ(serialsOf(listDevices(appState)), QStringList{"emulator-5554"});
-    const CellWatch pathWatch = appState.adbPathCell.watch();
-    ASSERT_TRUE(
-        waitUntil(appState.adbPathCell, [&] { return !appState.adbPathCell.current().computing; }));
-
-    EXPECT_EQ(appState.adbPathCell.current().value, std::optional<QString>(adb.path()));
+    EXPECT_EQ(adbPathAfterListing(appState), std::optional<QString>(adb.path()));
     EXPECT_TRUE(platform.programRuns.isEmpty()) << "neither manager searched";
     EXPECT_EQ(adb.invocations(), QList<QStringList>{{"devices"}});
 }
@@ -373,13 +377,7 @@ TEST_F(AppStateTest, AnAdbChosenAfterTheLocatorCheckedItIsUsedWithoutSearching) 
     AppState& appState = makeState();
     ASSERT_TRUE(waitForTask(appState.adbBinaryManagerCell.get().validateAdb(adb.path())));
     appState.chooseAdb(adb.path());
-    const CellWatch devicesWatch = appState.devicesCell.watch();
-    EXPECT_EQ(serialsOf(listDevices(appState)), QStringList{"emulator-5554"});
-    const CellWatch pathWatch = appState.adbPathCell.watch();
-    ASSERT_TRUE(
-        waitUntil(appState.adbPathCell, [&] { return !appState.adbPathCell.current().computing; }));
-
-    EXPECT_EQ(appState.adbPathCell.current().value, std::optional<QString>(adb.path()));
+    EXPECT_EQ(adbPathAfterListing(appState), std::optional<QString>(adb.path()));
     EXPECT_EQ(platform.programRuns, (QList<QStringList>{{adb.path(), "version"}}))
         << "only the check of the named program";
 }

@@ -127,16 +127,12 @@ void removeSupportFolders() {
     for (const QString& folder : found) QDir(folder).removeRecursively();
 }
 
-// The build's update host at a loopback HTTPS server that announces `version`, reached through
-// the Windows user's proxy setting, its test CA trusted by the prefix.
-struct UpdateEndpoint {
-    explicit UpdateEndpoint(const QByteArray& version) {
-        document.body = R"({"version":")" + version + R"(","download_url":"https://)" +
-                        host.host().toUtf8() + R"(/setup.exe"})";
-        document.contentType = "application/json";
-        server.routes.insert(QStringLiteral("/api/version.json"), document);
-    }
-    ~UpdateEndpoint() { deleteRegistryValue(connectionsKey, connectionSettings); }
+// A host of the build's (the one `location` names) at a loopback HTTPS server, reached through
+// the Windows user's proxy setting, its test CA trusted by the prefix once set up; the setting
+// goes with it.
+struct LoopbackHost {
+    explicit LoopbackHost(const QString& location) : url(location) {}
+    ~LoopbackHost() { deleteRegistryValue(connectionsKey, connectionSettings); }
 
     void setUp() {
         ASSERT_TRUE(certificates.isValid()) << "the openssl command is needed";
@@ -144,12 +140,24 @@ struct UpdateEndpoint {
         useProxy(proxy.url());
     }
 
-    const QUrl host{QStringLiteral(ZENTROVA_UPDATE_HOST)};
-    CannedResponse document;
-    const QString authority = host.host() + u':' + QString::number(host.port(443));
-    const TestCertificates certificates = TestCertificates::issuedFor(host.host());
+    const QUrl url;
+    const QString authority = url.host() + u':' + QString::number(url.port(443));
+    const TestCertificates certificates = TestCertificates::issuedFor(url.host());
     HttpsTestServer server{certificates.server, certificates.serverKey};
     ConnectProxy proxy{authority, server.serverPort()};
+};
+
+// The build's update host, announcing `version`.
+struct UpdateEndpoint : LoopbackHost {
+    explicit UpdateEndpoint(const QByteArray& version)
+        : LoopbackHost(QStringLiteral(ZENTROVA_UPDATE_HOST)) {
+        document.body = R"({"version":")" + version + R"(","download_url":"https://)" +
+                        url.host().toUtf8() + R"(/setup.exe"})";
+        document.contentType = "application/json";
+        server.routes.insert(QStringLiteral("/api/version.json"), document);
+    }
+
+    CannedResponse document;
 };
 
 class WindowsProgramTest : public ProgramRig {
@@ -164,7 +172,6 @@ protected:
 
     void TearDown() override {
         ProgramRig::TearDown();
-        deleteRegistryValue(connectionsKey, connectionSettings);
         // Whatever the program left running in the prefix (adb.exe runs, Wine's own helpers)
         // goes with the test; the next one starts on its own X server.
         WineSession::stopServer();
@@ -322,14 +329,11 @@ TEST_F(WindowsProgramTest, ANewerReleaseShowsOnlyTheUpdateScreen) {
 }
 
 TEST_F(WindowsProgramTest, DownloadsTheWindowsPlatformToolsIntoTheSupportFolderAndListsWithThem) {
-    const QUrl location(QStringLiteral(ZENTROVA_PLATFORM_TOOLS_URL));
-    const TestCertificates certificates = TestCertificates::issuedFor(location.host());
-    ASSERT_TRUE(certificates.isValid()) << "the openssl command is needed";
-    HttpsTestServer server(certificates.server, certificates.serverKey);
+    LoopbackHost downloads(QStringLiteral(ZENTROVA_PLATFORM_TOOLS_URL));
     FakeAdb packed(windowsAdb);
     packed.on({"devices"},
               {.stdOut = "List of devices attached\n" + serial.toUtf8() + "\tdevice\n"});
-    server.response.body =
+    downloads.server.response.body =
         makeZip(QList<ZipEntry>{{"platform-tools/", {}, 0755u}} +
                 fakeAdbEntries(QStringLiteral("platform-tools/"), packed) +
                 QList<ZipEntry>{{"platform-tools/AdbWinApi.dll", "MZ AdbWinApi", 0644u},
@@ -337,11 +341,9 @@ TEST_F(WindowsProgramTest, DownloadsTheWindowsPlatformToolsIntoTheSupportFolderA
     // The connection stays open after the archive, as Google's download servers keep theirs:
     // under Wine, TLS through Windows' own stack loses the end of a large body that the server
     // follows at once with its close.
-    server.response.keepOpen = true;
-    const QString authority = location.host() + u':' + QString::number(location.port(443));
-    ConnectProxy proxy(authority, server.serverPort());
-    trustAuthority(certificates);
-    useProxy(proxy.url());
+    downloads.server.response.keepOpen = true;
+    downloads.setUp();
+    if (HasFatalFailure()) return;
 
     // No adb.exe anywhere: not on the search path, not in a folder the program looks in.
     QTemporaryDir nothing;
@@ -361,8 +363,9 @@ TEST_F(WindowsProgramTest, DownloadsTheWindowsPlatformToolsIntoTheSupportFolderA
 
     const auto card = waitForColour(QColor(0xC8F0D8), std::nullopt, 90s);
     EXPECT_TRUE(card.has_value()) << "no device card after the download\n" << diagnosticLog();
-    EXPECT_EQ(server.requestedPaths,
-              QStringList{location.path() + QStringLiteral("/platform-tools-latest-windows.zip")});
+    EXPECT_EQ(
+        downloads.server.requestedPaths,
+        QStringList{downloads.url.path() + QStringLiteral("/platform-tools-latest-windows.zip")});
     const QDir unpacked(supportFolder() + QStringLiteral("/platform-tools"));
     for (const char* name : {"adb.exe", "AdbWinApi.dll", "AdbWinUsbApi.dll"}) {
         EXPECT_TRUE(unpacked.exists(QString::fromLatin1(name))) << name;
@@ -511,7 +514,7 @@ TEST_F(WindowsTerminalTest, TheUpdateHelperAnswersFromAFolderDeeperThanMaxPath) 
     QString deep = base.path();
     while (deep.size() < 300) deep += QStringLiteral("/Zentrova MDM Staging Bench");
     ASSERT_TRUE(copyFolder(QStringLiteral(ZENTROVA_BUNDLE_DIR), deep));
-    const QString location = endpoint.host.toString() + QStringLiteral("/api/version.json");
+    const QString location = endpoint.url.toString() + QStringLiteral("/api/version.json");
 
     const ProcessResult fetched =
         runWine({windowsPath(deep + QStringLiteral("/zentrova_update_fetch.exe")), location});

@@ -25,8 +25,6 @@ constexpr int tileSize = 36;
 constexpr int tileGap = 12;
 constexpr int markSize = 20;
 
-const QString& sharedSerialText = BatchDevice::sharedSerialText;
-
 QRgb tintOf(Look look) {
     switch (look) {
         case Look::running:
@@ -165,8 +163,8 @@ void BatchDeviceRow::showOutcome(const Outcome& outcome) {
 void BatchDeviceRow::showFailure(const Outcome& outcome) {
     // The devices were never asked: the explanation is all there is to say.
     if (outcome.sharesSerial) {
-        m_cause =
-            TextStyle::body.withColour(Palette::textPrimary).makeLabel(sharedSerialText, this);
+        m_cause = TextStyle::body.withColour(Palette::textPrimary)
+                      .makeLabel(BatchDevice::sharedSerialText, this);
     } else if (const auto cause = explainFailure(outcome.error.value_or(QString()))) {
         m_cause =
             TextStyle::body.withColour(Palette::textPrimary).makeLabel(cause->explanation, this);
