@@ -26,7 +26,7 @@ QCoro::Task<AdbPreparation::Outcome> AdbPreparation::useNamed(QString path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     // Not in one expression with the file test: GCC 12 cannot compile a co_await behind &&.
     bool usable = QFileInfo(absolute).isFile();
-    if (usable) usable = co_await m_state.adbBinaryManagerCell.get().validateAdb(absolute);
+    if (usable) usable = co_await m_state.adbBinaryManagerCell.get().identifiesAsAdb(absolute);
     if (!usable) {
         co_return Outcome::none(u"No usable ADB at "_s + jsonText(path) +
                                 u": it must run and answer \"adb version\"."_s);

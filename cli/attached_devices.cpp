@@ -1,12 +1,15 @@
 #include "cli/attached_devices.h"
 
+#include "adb/desktop_adb_client.h"
 #include "cli/console.h"
 #include "core/app_error.h"
-#include "state/app_state.h"
 
-QCoro::Task<std::optional<QList<Device>>> attachedDevices(AppState& state, Console& console) {
+QCoro::Task<std::optional<QList<Device>>> attachedDevices(QString adbPath, Console& console) {
     try {
-        co_return co_await state.servicesCell.get().getDevices();
+        DesktopAdbClient::Listing listing =
+            co_await DesktopAdbClient::listDevices(AdbRunner(adbPath));
+        if (!listing.failure) co_return std::move(listing.devices);
+        console.message(*listing.failure);
     } catch (const std::exception& error) {
         console.message(errorText(error));
     }

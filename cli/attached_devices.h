@@ -2,13 +2,14 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QString>
 #include <optional>
 
 #include "adb/device.h"
 
-class AppState;
 class Console;
 
-// The devices ADB lists now, through the services graph; nothing when ADB could not list them
-// (no ADB, a time-out), with the reason written as the one-line message.
-QCoro::Task<std::optional<QList<Device>>> attachedDevices(AppState& state, Console& console);
+// The devices the ADB at `adbPath` lists now; nothing when it could not list them (a time-out,
+// ADB's own error such as a foreign service on its port), with the reason written as the
+// one-line message: a script must tell a broken ADB from an empty hub.
+QCoro::Task<std::optional<QList<Device>>> attachedDevices(QString adbPath, Console& console);

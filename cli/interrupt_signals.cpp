@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <algorithm>
 #include <atomic>
 
 #ifdef Q_OS_WIN
@@ -25,7 +26,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
     InterruptSignals* target = receiver.load();
     if (!target) return FALSE;
-    QMetaObject::invokeMethod(target, "deliver", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(target, "deliver", Qt::QueuedConnection, Q_ARG(bool, false));
     return TRUE;
 }
 
@@ -50,12 +51,12 @@ namespace {
 int signalSockets[2] = {-1, -1};
 pid_t owner = 0;
 
-void onSignal(int) {
+void onSignal(int signal) {
     // A child forked for a command gets a terminal's Ctrl-C too until it has moved to a process
     // group of its own, and runs this handler until it starts the command: the signal is the
     // program's, counted once.
     if (::getpid() != owner) return;
-    const char byte = 1;
+    const char byte = signal == SIGHUP ? 'h' : 'i';
     [[maybe_unused]] const auto written = ::write(signalSockets[0], &byte, 1);
 }
 
@@ -76,15 +77,21 @@ InterruptSignals::InterruptSignals(QObject* parent) : QObject(parent) {
     m_notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
-        if (::read(signalSockets[1], &byte, 1) == 1) deliver();
+        if (::read(signalSockets[1], &byte, 1) == 1) deliver(byte == 'h');
     });
     handle(SIGINT, onSignal);
     handle(SIGTERM, onSignal);
+    handle(SIGHUP, onSignal);
+    // With the terminal gone, what is still written must not end the program before the runs
+    // are recorded.
+    handle(SIGPIPE, SIG_IGN);
 }
 
 InterruptSignals::~InterruptSignals() {
     handle(SIGINT, SIG_DFL);
     handle(SIGTERM, SIG_DFL);
+    handle(SIGHUP, SIG_DFL);
+    handle(SIGPIPE, SIG_DFL);
     delete m_notifier;
     ::close(signalSockets[0]);
     ::close(signalSockets[1]);
@@ -93,7 +100,8 @@ InterruptSignals::~InterruptSignals() {
 
 #endif
 
-void InterruptSignals::deliver() {
-    ++m_count;
+void InterruptSignals::deliver(bool hangUp) {
+    // A closed terminal waits for nothing: it is the last word at once.
+    m_count = hangUp ? std::max(m_count + 1, 2) : m_count + 1;
     emit received(m_count);
 }

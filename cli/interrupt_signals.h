@@ -5,7 +5,8 @@
 class QSocketNotifier;
 
 // Ctrl-C, SIGINT and SIGTERM (Ctrl-C and Ctrl-Break on Windows) as a Qt signal on the event loop,
-// counted: the program decides what the first and what a second one mean. While an instance
+// counted: the program decides what the first and what a second one mean. A hang-up (SIGHUP,
+// the terminal closed) counts as a second one at once. While an instance
 // lives they no longer end the program by themselves; at most one instance lives at a time.
 class InterruptSignals final : public QObject {
     Q_OBJECT
@@ -21,7 +22,7 @@ signals:
 
 private:
     // Queued from the console's handler thread on Windows.
-    Q_INVOKABLE void deliver();
+    Q_INVOKABLE void deliver(bool hangUp);
 
     int m_count = 0;
 #ifndef Q_OS_WIN

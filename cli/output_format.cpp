@@ -8,37 +8,36 @@
 
 #include "cli/json_text.h"
 #include "provisioning/failure_cause.h"
+#include "provisioning/provisioning_step.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The status words of the JSON listing; usbReady is declared for the screens and never listed.
-QString statusWord(DeviceStatus status) {
-    switch (status) {
-        case DeviceStatus::online:
-        case DeviceStatus::usbReady:
-            return u"online"_s;
-        case DeviceStatus::offline:
-            return u"offline"_s;
-        case DeviceStatus::unauthorized:
-            return u"unauthorized"_s;
-        case DeviceStatus::unknown:
-            break;
-    }
-    return u"unknown"_s;
-}
-
-// One JSON object on one line, its members in the order given (QJsonObject would sort them).
-QString jsonLine(const QList<std::pair<QString, QJsonValue>>& members) {
-    QStringList written;
-    for (const auto& [name, value] : members)
-        written.append(jsonText(name) + u':' + jsonText(value));
-    return u'{' + written.join(u',') + u"}\n"_s;
-}
-
 QJsonValue optionalText(const std::optional<QString>& text) {
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+// One JSON object on one line, with every member of a run's line in the order a person reads
+// them (QJsonObject would sort them); a member not in `known` is null.
+QString jsonLine(const QString& serial, const QString& step,
+                 std::optional<AutoProvisionStep> failedStep, const QJsonObject& known) {
+    const QList<std::pair<QString, QJsonValue>> members{
+        {u"serial"_s, serial},
+        {u"step"_s, step},
+        {u"failedStep"_s,
+         optionalText(failedStep ? std::optional(stepName(*failedStep)) : std::nullopt)},
+        {u"imei"_s, known.value(u"imei"_s)},
+        {u"error"_s, known.value(u"error"_s)},
+        {u"cause"_s, known.value(u"cause"_s)},
+        {u"recorded"_s, known.value(u"recorded"_s)},
+    };
+    QStringList written;
+    for (const auto& [name, value] : members) {
+        written.append(jsonText(name) + u':' +
+                       jsonText(value.isUndefined() ? QJsonValue(QJsonValue::Null) : value));
+    }
+    return u'{' + written.join(u',') + u"}\n"_s;
 }
 
 bool isFinal(AutoProvisionStep step) {
@@ -62,13 +61,13 @@ QString humanLine(const AutoProvisionState& state) {
     const QString serial = state.serial.value_or(QString());
     switch (state.step) {
         case AutoProvisionStep::success:
-            return serial + u"  provisioned"_s +
-                   (state.imei ? u"  IMEI "_s + *state.imei : QString());
+            return serial + u"  provisioned  "_s +
+                   (state.imei ? u"IMEI "_s + *state.imei : u"IMEI could not be read"_s);
         case AutoProvisionStep::error:
             return serial + u"  failed  "_s +
                    causeOf(state).value_or(firstLine(state.error.value_or(QString())));
         default:
-            return serial + u"  "_s + stepStatusLine(state.step);
+            return serial + u"  "_s + ProvisioningStep::of(state.step).statusLine;
     }
 }
 
@@ -79,7 +78,7 @@ QString OutputFormat::devices(const QList<Device>& devices) const {
         QJsonArray listing;
         for (const Device& device : devices) {
             listing.append(QJsonObject{{u"serial"_s, device.serial},
-                                       {u"status"_s, statusWord(device.status)}});
+                                       {u"status"_s, statusListingWord(device.status)}});
         }
         return QString::fromUtf8(QJsonDocument(listing).toJson(QJsonDocument::Compact)) + u'\n';
     }
@@ -93,24 +92,21 @@ QString OutputFormat::devices(const QList<Device>& devices) const {
 QString OutputFormat::stateChange(const AutoProvisionState& state) const {
     if (state.step == AutoProvisionStep::idle) return QString();
     if (m_style == Style::human) return humanLine(state) + u'\n';
-    return jsonLine({
-        {u"serial"_s, optionalText(state.serial)},
-        {u"step"_s, stepName(state.step)},
-        {u"imei"_s, optionalText(state.imei)},
-        {u"error"_s, optionalText(state.error)},
-        {u"cause"_s, optionalText(causeOf(state))},
-        {u"recorded"_s, isFinal(state.step) ? QJsonValue(state.recorded) : QJsonValue()},
-    });
+    return jsonLine(
+        state.serial.value_or(QString()), stepName(state.step), state.failedStep,
+        {{u"imei"_s, optionalText(state.imei)},
+         {u"error"_s, optionalText(state.error)},
+         {u"cause"_s, optionalText(causeOf(state))},
+         {u"recorded"_s, isFinal(state.step) ? QJsonValue(state.recorded) : QJsonValue()}});
 }
 
-QString OutputFormat::interrupted(const QString& serial, bool recorded) const {
+QString OutputFormat::waiting(const QString& serial) const {
+    if (m_style == Style::human) return serial + u"  Waiting...\n"_s;
+    return jsonLine(serial, u"waiting"_s, std::nullopt, {});
+}
+
+QString OutputFormat::interrupted(const QString& serial, std::optional<AutoProvisionStep> at,
+                                  bool recorded) const {
     if (m_style == Style::human) return serial + u"  interrupted\n"_s;
-    return jsonLine({
-        {u"serial"_s, serial},
-        {u"step"_s, u"interrupted"_s},
-        {u"imei"_s, QJsonValue()},
-        {u"error"_s, QJsonValue()},
-        {u"cause"_s, QJsonValue()},
-        {u"recorded"_s, recorded},
-    });
+    return jsonLine(serial, u"interrupted"_s, at, {{u"recorded"_s, recorded}});
 }

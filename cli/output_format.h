@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "adb/device.h"
 #include "provisioning/auto_provision_state.h"
@@ -19,11 +20,15 @@ public:
     // {"serial", "status"}.
     QString devices(const QList<Device>& devices) const;
     // One published state of a run: "<serial>  <what it does>", or at its end "provisioned"
-    // with the IMEI, or "failed" with the cause; as JSON {"serial", "step", "imei", "error",
-    // "cause", "recorded"}. Empty for a state that is not part of a run (idle).
+    // with the IMEI, or "failed" with the cause; as JSON {"serial", "step", "failedStep",
+    // "imei", "error", "cause", "recorded"}. Empty for a state that is not part of a run (idle).
     QString stateChange(const AutoProvisionState& state) const;
-    // A run cut short when the program was ended during it.
-    QString interrupted(const QString& serial, bool recorded) const;
+    // A device that waits for its turn while as many as the runner allows are running.
+    QString waiting(const QString& serial) const;
+    // A run cut short at the running step `at` (nothing when it had not started) when the
+    // program was ended during it.
+    QString interrupted(const QString& serial, std::optional<AutoProvisionStep> at,
+                        bool recorded) const;
 
 private:
     Style m_style;

@@ -7,6 +7,7 @@
 #include "cli/interrupt_signals.h"
 #include "cli/preflight.h"
 #include "cli/terminal_batch.h"
+#include "core/child_process.h"
 #include "core/condition_wait.h"
 
 using namespace Qt::StringLiterals;
@@ -40,7 +41,8 @@ QCoro::Task<ExitCode> RunCommand::execute() {
     const std::variant<QString, ExitCode> cleared =
         co_await preflight(m_state, m_console, m_options);
     if (const ExitCode* refusal = std::get_if<ExitCode>(&cleared)) co_return *refusal;
-    const std::optional<QList<Device>> attached = co_await attachedDevices(m_state, m_console);
+    const std::optional<QList<Device>> attached =
+        co_await attachedDevices(std::get<QString>(cleared), m_console);
     if (!attached) co_return ExitCode::noAdb;
     const std::variant<QList<BatchDevice>, UsageError> chosen = targets(m_options, *attached);
     if (const UsageError* error = std::get_if<UsageError>(&chosen)) {
@@ -62,6 +64,8 @@ QCoro::Task<ExitCode> RunCommand::execute() {
     co_await waitForCondition(
         &batch, &TerminalBatch::settled, [&batch] { return batch.runningCount() == 0; },
         QDeadlineTimer(QDeadlineTimer::Forever));
+    // A run cut short leaves its command running: it ends with the program.
+    co_await endChildProcesses();
 
     const TerminalBatch::Tally& tally = batch.tally();
     m_console.message(tally.summary());

@@ -1,19 +1,37 @@
 #include "cli/station_ledger.h"
 
-QStringList StationLedger::observe(const QList<Device>& devices) {
+namespace {
+
+const QString awaitingAuthorization = QStringLiteral("waiting for USB debugging to be accepted");
+const QString alreadyProvisioned = QStringLiteral("already provisioned in this session");
+
+}  // namespace
+
+StationLedger::Observation StationLedger::observe(const QList<Device>& devices) {
     m_listed.clear();
     for (const Device& device : devices) m_listed.insert(device.serial);
     // Unplugged after it failed: the next time it is Connected it runs again.
     m_outcomes.removeIf([this](const auto& entry) {
         return entry.value() == Outcome::failed && !m_listed.contains(entry.key());
     });
-    QStringList toStart;
+    Observation observation;
+    const auto notice = [&](const Device& device, const QString& why) {
+        const QString line = device.serial + QStringLiteral("  ") + why;
+        if (!m_noticed.contains(line)) observation.notices.append(line);
+        m_noticed.insert(line);
+    };
     for (const Device& device : devices) {
-        if (device.status != DeviceStatus::online || m_outcomes.contains(device.serial)) continue;
-        m_outcomes.insert(device.serial, Outcome::running);
-        toStart.append(device.serial);
+        if (device.status == DeviceStatus::unauthorized) notice(device, awaitingAuthorization);
+        if (device.status != DeviceStatus::online) continue;
+        const auto known = m_outcomes.constFind(device.serial);
+        if (known == m_outcomes.cend()) {
+            m_outcomes.insert(device.serial, Outcome::running);
+            observation.starts.append(device.serial);
+        } else if (*known == Outcome::provisioned) {
+            notice(device, alreadyProvisioned);
+        }
     }
-    return toStart;
+    return observation;
 }
 
 void StationLedger::finished(const QString& serial, bool provisioned) {

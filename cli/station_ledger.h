@@ -14,8 +14,15 @@
 // again (it reboots, and comes back Connected, at the end of its run).
 class StationLedger {
 public:
-    // The devices the adb server lists now; gives the serials to start, in listed order.
-    QStringList observe(const QList<Device>& devices);
+    // What one listing asks of the station.
+    struct Observation {
+        QStringList starts;  // the serials to start, in listed order
+        // Why a listed device waits, said once per device: "<serial>  <why>".
+        QStringList notices;
+    };
+
+    // The devices the adb server lists now.
+    Observation observe(const QList<Device>& devices);
     // A run that was started has ended.
     void finished(const QString& serial, bool provisioned);
 
@@ -23,5 +30,6 @@ private:
     enum class Outcome { running, provisioned, failed };
 
     QHash<QString, Outcome> m_outcomes;
-    QSet<QString> m_listed;  // in the latest listing
+    QSet<QString> m_listed;   // in the latest listing
+    QSet<QString> m_noticed;  // notices already given, each as its line
 };

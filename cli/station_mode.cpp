@@ -8,6 +8,7 @@
 #include "cli/interrupt_signals.h"
 #include "cli/preflight.h"
 #include "cli/terminal_batch.h"
+#include "core/child_process.h"
 #include "core/condition_wait.h"
 
 using namespace Qt::StringLiterals;
@@ -32,6 +33,8 @@ QCoro::Task<ExitCode> StationMode::execute() {
     m_tracker = std::make_unique<DeviceTracker>(AdbRunner(std::get<QString>(cleared)),
                                                 DeviceTracker::serverPortOf(m_platform));
     connect(m_tracker.get(), &DeviceTracker::devicesChanged, this, &StationMode::take);
+    connect(m_tracker.get(), &DeviceTracker::restarting, this,
+            [this] { m_console.message(u"The adb server went away: starting it again."_s); });
     connect(m_tracker.get(), &DeviceTracker::lost, this, [this](const QString& reason) {
         m_trackingLost = reason;
         stopTaking();
@@ -45,6 +48,8 @@ QCoro::Task<ExitCode> StationMode::execute() {
         this, &StationMode::progressed,
         [this] { return m_stopping && m_batch->runningCount() == 0; },
         QDeadlineTimer(QDeadlineTimer::Forever));
+    // A run cut short leaves its command running: it ends with the program.
+    co_await endChildProcesses();
     co_return end();
 }
 
@@ -53,18 +58,18 @@ void StationMode::take(const QList<Device>& devices) {
     // Said once the server follows the devices: from now on a device plugged in is seen.
     if (!m_watching) m_console.message(u"Watching for devices. Press Ctrl-C to stop."_s);
     m_watching = true;
-    for (const QString& serial : m_ledger.observe(devices)) m_batch->start(serial);
+    const StationLedger::Observation observation = m_ledger.observe(devices);
+    for (const QString& notice : observation.notices) m_console.message(notice);
+    for (const QString& serial : observation.starts) m_batch->start(serial);
 }
 
 void StationMode::interruptArrived(int count) {
-    if (count == 1) {
-        stopTaking();
-        if (m_batch->runningCount() > 0) {
-            m_console.message(u"waiting for %1 running"_s.arg(m_batch->runningCount()));
-        }
-        return;
+    if (!m_stopping) stopTaking();
+    if (count > 1) {
+        m_batch->interruptRunning();
+    } else if (m_batch->runningCount() > 0) {
+        m_console.message(u"waiting for %1 running"_s.arg(m_batch->runningCount()));
     }
-    m_batch->interruptRunning();
 }
 
 void StationMode::stopTaking() {

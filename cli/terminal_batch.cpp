@@ -2,6 +2,7 @@
 
 #include "cli/console.h"
 #include "provisioning/auto_provision_controller.h"
+#include "provisioning/provisioning_step.h"
 #include "state/app_state.h"
 
 using namespace Qt::StringLiterals;
@@ -39,6 +40,10 @@ void TerminalBatch::start(const BatchDevice& device) {
     if (index < 0) index = m_runner.add(device);
     m_running.insert(serial);
     m_runner.run(index);
+    // Past the limit it waits for a running one to end, and says so.
+    if (m_runner.entry(index).phase == ProvisioningBatch::Phase::waiting) {
+        m_console.result(m_format.waiting(serial));
+    }
 }
 
 void TerminalBatch::start(const QString& serial) {
@@ -49,8 +54,11 @@ void TerminalBatch::interruptRunning() {
     m_running.clear();
     const QList<std::pair<int, bool>> cut = m_runner.interruptRunning();
     for (const auto& [index, recorded] : cut) {
+        const ProvisioningBatch::Entry entry = m_runner.entry(index);
+        const ProvisioningStep& at = ProvisioningStep::of(entry.state.step);
         m_console.result(
-            m_format.interrupted(m_runner.entry(index).device.device.serial, recorded));
+            m_format.interrupted(entry.device.device.serial,
+                                 at.isRunning() ? std::optional(at.step) : std::nullopt, recorded));
         ++m_tally.interrupted;
     }
     if (!cut.isEmpty()) emit settled();

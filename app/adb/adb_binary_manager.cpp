@@ -36,15 +36,25 @@ QCoro::Task<std::optional<QString>> AdbBinaryManager::findAdb() {
     co_return found;
 }
 
-QCoro::Task<bool> AdbBinaryManager::validateAdb(QString path) {
+QCoro::Task<std::optional<ProgramOutput>> AdbBinaryManager::askVersion(QString path) {
     try {
         const QStringList args{u"version"_s};
-        const ProgramOutput output = co_await m_platform.runProgram(path, args, probeTimeLimit);
-        co_return output.exitCode == 0;
+        co_return co_await m_platform.runProgram(path, args, probeTimeLimit);
     } catch (const std::exception& error) {
         logLine(u"validateAdb failed for "_s + path + u": "_s + errorText(error));
     }
-    co_return false;
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> AdbBinaryManager::validateAdb(QString path) {
+    const std::optional<ProgramOutput> answer = co_await askVersion(path);
+    co_return answer && answer->exitCode == 0;
+}
+
+QCoro::Task<bool> AdbBinaryManager::identifiesAsAdb(QString path) {
+    const std::optional<ProgramOutput> answer = co_await askVersion(path);
+    co_return answer && answer->exitCode == 0 &&
+        answer->stdOut.contains(u"Android Debug Bridge version"_s);
 }
 
 QCoro::Task<std::optional<QString>> AdbBinaryManager::_findBundledBinary() {

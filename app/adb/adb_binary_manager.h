@@ -28,6 +28,9 @@ public:
     QCoro::Task<std::optional<QString>> findAdb();
     // True when the file at `path` runs `version` with exit code 0.
     QCoro::Task<bool> validateAdb(QString path);
+    // Stricter, for a path the user names: it also answers `version` with ADB's banner
+    // ("Android Debug Bridge version ..."), as no other program does.
+    QCoro::Task<bool> identifiesAsAdb(QString path);
     QCoro::Task<std::optional<QString>> _findBundledBinary();
     QCoro::Task<std::optional<QString>> _findInPath();
 
@@ -41,6 +44,8 @@ public:
         PlatformToolsDownloader::Progress onProgress);
 
 private:
+    // What `path` answers to `version`; nothing when it cannot be run (logged).
+    QCoro::Task<std::optional<ProgramOutput>> askVersion(QString path);
     QCoro::Task<std::optional<QString>> findInSdkFolders();
     QCoro::Task<std::optional<QString>> findDownloadedCopy();
     QCoro::Task<bool> existsAndValidates(QString path);

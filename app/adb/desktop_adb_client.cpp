@@ -22,15 +22,25 @@ QCoro::Task<AdbRunner> DesktopAdbClient::getRunner() {
     co_return AdbRunner(*m_runner);
 }
 
-QCoro::Task<QList<Device>> DesktopAdbClient::getDevices() {
-    const AdbRunner runner = co_await getRunner();
+QCoro::Task<DesktopAdbClient::Listing> DesktopAdbClient::listDevices(AdbRunner runner) {
     const QStringList args{u"devices"_s};
     const ProcessOutput output = co_await runner.run(args, listingTimeout);
-    if (output.exitCode != 0) {
-        DiagnosticLog::write(u"DesktopAdbClient.getDevices failed: "_s + output.stdErr);
-        co_return QList<Device>{};
+    if (output.exitCode == 0) co_return Listing{parseDeviceListing(output.stdOut), std::nullopt};
+    // ADB says what went wrong on its standard error.
+    const QString words = output.stdErr.trimmed();
+    co_return Listing{
+        {},
+        words.isEmpty() ? u"adb devices ended with exit code %1"_s.arg(output.exitCode) : words};
+}
+
+QCoro::Task<QList<Device>> DesktopAdbClient::getDevices() {
+    const AdbRunner runner = co_await getRunner();
+    const Listing listing = co_await listDevices(runner);
+    // The window reads a failed listing as no device; the reason is kept here.
+    if (listing.failure) {
+        DiagnosticLog::write(u"DesktopAdbClient.getDevices failed: "_s + *listing.failure);
     }
-    co_return parseDeviceListing(output.stdOut);
+    co_return listing.devices;
 }
 
 QCoro::Task<> DesktopAdbClient::resetConnection() {

@@ -18,6 +18,14 @@ public:
 
     explicit DesktopAdbClient(std::unique_ptr<AdbBinaryManager> binaryManager);
 
+    // What `adb devices` answered: the devices, or ADB's own words when it ended with an error
+    // (a server that is not ADB's on its port, a port it refuses).
+    struct Listing {
+        QList<Device> devices;
+        std::optional<QString> failure;
+    };
+    static QCoro::Task<Listing> listDevices(AdbRunner runner);
+
     // The cached runner, else one for the path the locator finds; raises AdbNotFoundException
     // (and caches nothing) when there is none.
     QCoro::Task<AdbRunner> getRunner();

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <array>
 
 #include "core/app_error.h"
 
@@ -9,26 +10,32 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A status's own name and the word the technician reads.
+// Every word a status has, in one place.
 struct StatusWords {
-    QString name;
-    QString label;
+    DeviceStatus status;
+    QString name;               // the value's own name
+    QString label;              // what the technician reads
+    QString listingWord;        // the JSON listing's, where a USB Ready device is online
+    QLatin1StringView adbWord;  // ADB's state word; empty for a status ADB never reports
 };
 
-StatusWords wordsOf(DeviceStatus status) {
-    switch (status) {
-        case DeviceStatus::online:
-            return {u"online"_s, u"Connected"_s};
-        case DeviceStatus::usbReady:
-            return {u"usbReady"_s, u"USB Ready"_s};
-        case DeviceStatus::offline:
-            return {u"offline"_s, u"Offline"_s};
-        case DeviceStatus::unauthorized:
-            return {u"unauthorized"_s, u"Unauthorized"_s};
-        case DeviceStatus::unknown:
-            break;
+const std::array<StatusWords, 5>& statusTable() {
+    static const std::array<StatusWords, 5> table = {{
+        {DeviceStatus::online, u"online"_s, u"Connected"_s, u"online"_s, "device"_L1},
+        {DeviceStatus::usbReady, u"usbReady"_s, u"USB Ready"_s, u"online"_s, {}},
+        {DeviceStatus::offline, u"offline"_s, u"Offline"_s, u"offline"_s, "offline"_L1},
+        {DeviceStatus::unauthorized, u"unauthorized"_s, u"Unauthorized"_s, u"unauthorized"_s,
+         "unauthorized"_L1},
+        {DeviceStatus::unknown, u"unknown"_s, u"Unknown"_s, u"unknown"_s, {}},
+    }};
+    return table;
+}
+
+const StatusWords& wordsOf(DeviceStatus status) {
+    for (const StatusWords& words : statusTable()) {
+        if (words.status == status) return words;
     }
-    return {u"unknown"_s, u"Unknown"_s};
+    return statusTable().back();
 }
 
 bool isAscii(QStringView text) {
@@ -43,9 +50,9 @@ DeviceStatus statusOfWord(QStringView stateWord) {
     const auto is = [&](QLatin1StringView word) {
         return lowered.isNull() ? trimmed.compare(word, Qt::CaseInsensitive) == 0 : lowered == word;
     };
-    if (is("device"_L1)) return DeviceStatus::online;
-    if (is("offline"_L1)) return DeviceStatus::offline;
-    if (is("unauthorized"_L1)) return DeviceStatus::unauthorized;
+    for (const StatusWords& words : statusTable()) {
+        if (!words.adbWord.isEmpty() && is(words.adbWord)) return words.status;
+    }
     return DeviceStatus::unknown;
 }
 
@@ -54,6 +61,8 @@ DeviceStatus statusOfWord(QStringView stateWord) {
 QString toString(DeviceStatus status) { return u"DeviceStatus."_s + wordsOf(status).name; }
 
 QString statusLabel(DeviceStatus status) { return wordsOf(status).label; }
+
+QString statusListingWord(DeviceStatus status) { return wordsOf(status).listingWord; }
 
 QString Device::toString() const {
     return u"Device(deviceId: "_s + deviceId + u", serial: "_s + serial + u", status: "_s +

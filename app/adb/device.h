@@ -10,6 +10,8 @@ QString toString(DeviceStatus status);
 // The status as the technician reads it, on the device cards and in the terminal: "Connected",
 // "USB Ready", "Offline", "Unauthorized", "Unknown".
 QString statusLabel(DeviceStatus status);
+// The status in the terminal's JSON listing: "online", "offline", "unauthorized", "unknown".
+QString statusListingWord(DeviceStatus status);
 
 // One attached device as ADB lists it. Two records describe the same device when their
 // serials are equal.

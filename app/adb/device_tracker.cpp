@@ -131,6 +131,7 @@ void DeviceTracker::serverWentAway() {
     }
     DiagnosticLog::write(u"DeviceTracker: the ADB server went away; starting it again"_s);
     m_accepted = false;
+    emit restarting();
     follow();
 }
 

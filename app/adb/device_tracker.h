@@ -44,6 +44,8 @@ public:
 signals:
     // The whole list, at every change, in the order the server sent them.
     void devicesChanged(const QList<Device>& devices);
+    // The server followed for a while went away: it is started and followed again.
+    void restarting();
     // Following has ended for good, with the reason.
     void lost(const QString& reason);
 

@@ -1,15 +1,62 @@
 #include "core/child_process.h"
 
+#include <QCoro/QCoroTimer>
+#include <QSet>
+
 #include "core/condition_wait.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
+#include <signal.h>
 #include <unistd.h>
 #endif
 
+namespace {
+
+// Every child made here that has not ended: a process object lives at least as long as its child
+// runs (abandoned ones are kept until they end).
+QSet<QProcess*>& runningChildren() {
+    static QSet<QProcess*> children;
+    return children;
+}
+
+void track(QProcess* process) {
+    QObject::connect(process, &QProcess::started, [process] { runningChildren().insert(process); });
+    QObject::connect(process, &QProcess::stateChanged, [process](QProcess::ProcessState state) {
+        if (state == QProcess::NotRunning) runningChildren().remove(process);
+    });
+    QObject::connect(process, &QObject::destroyed,
+                     [process] { runningChildren().remove(process); });
+}
+
+void endWithItsGroup(QProcess* process) {
+#ifdef Q_OS_WIN
+    process->kill();
+#else
+    // The child leads a group of its own: what it started goes with it.
+    if (process->processId() > 0) ::kill(-pid_t(process->processId()), SIGKILL);
+#endif
+}
+
+}  // namespace
+
+QCoro::Task<int> endChildProcesses() {
+    using namespace std::chrono_literals;
+    const QList<QProcess*> running = runningChildren().values();
+    for (QProcess* process : running) endWithItsGroup(process);
+    // Polled: whoever awaited a child may delete its process object as soon as it ends.
+    const QDeadlineTimer deadline(5s);
+    while (!runningChildren().isEmpty() && !deadline.hasExpired()) co_await QCoro::sleepFor(10ms);
+    // One more turn of the event loop: the runs that awaited these children go on to their end
+    // (and remove their temporary folders).
+    co_await QCoro::sleepFor(0ms);
+    co_return int(running.size());
+}
+
 std::unique_ptr<QProcess> makeChildProcess(const QString& program, const QStringList& args) {
     auto process = std::make_unique<QProcess>();
+    track(process.get());
     process->setProgram(program);
     process->setArguments(args);
     process->setStandardInputFile(QProcess::nullDevice());

@@ -3,9 +3,10 @@
 #include <QFileInfo>
 
 #include "adb/adb_errors.h"
+#include "adb/combined_output.h"
 #include "core/diagnostic_log.h"
 #include "provisioning/agent_package.h"
-#include "adb/combined_output.h"
+#include "provisioning/failure_cause.h"
 #include "provisioning/input_rules.h"
 #include "provisioning/owner_listing.h"
 
@@ -19,6 +20,11 @@ InstallResult installFailure(QString error, std::chrono::milliseconds duration =
 }
 
 AdminResult adminFailure(QString error) { return AdminResult{false, std::move(error)}; }
+
+bool refusesAsAlreadyOwned(const AdminResult& refusal) {
+    const std::optional<FailureCause> cause = explainFailure(refusal.error.value_or(QString()));
+    return cause && cause->category == FailureCategory::ownerAlreadySet;
+}
 
 bool meansAdbNotFound(const QString& text) {
     return text.contains(QLatin1String("ADB not found")) ||
@@ -88,7 +94,15 @@ QCoro::Task<AdminResult> AdbService::setDeviceOwner(QString serial) {
     if (!isValidAdminComponent(AgentPackage::adminComponent)) {
         co_return adminFailure(QStringLiteral("Invalid admin component format"));
     }
-    co_return co_await m_client->setDeviceOwner(serial, AgentPackage::adminComponent);
+    const AdminResult set = co_await m_client->setDeviceOwner(serial, AgentPackage::adminComponent);
+    if (set.success || !refusesAsAlreadyOwned(set)) co_return set;
+    // Android refuses to set the owner it already has: a phone this tool provisioned before
+    // is where the run wants it.
+    const ShellResult owners = co_await executeShell(serial, QStringLiteral("dpm list-owners"));
+    if (!listsDeviceOwner(owners, AgentPackage::adminComponent)) co_return set;
+    DiagnosticLog::write(QStringLiteral("AdbService.setDeviceOwner: %1 already owns %2")
+                             .arg(AgentPackage::adminComponent, serial));
+    co_return AdminResult{true, std::nullopt};
 }
 
 QCoro::Task<> AdbService::rebootDevice(QString serial) {

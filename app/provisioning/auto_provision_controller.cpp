@@ -8,10 +8,13 @@
 
 #include "core/app_error.h"
 #include "core/asset_bundle.h"
+#include "core/diagnostic_log.h"
 #include "core/platform.h"
 #include "provisioning/adb_service.h"
 #include "provisioning/agent_package.h"
+#include "provisioning/device_claim.h"
 #include "provisioning/imei_parser.h"
+#include "provisioning/provisioning_step.h"
 
 namespace {
 
@@ -67,6 +70,12 @@ QCoro::Task<> AutoProvisionController::start(QString serial) {
     const auto forget = qScopeGuard([&] {
         if (alive && m_latestRun == &run) m_latestRun = nullptr;
     });
+    // Held to the end of the run: no other run, in any process, sends this phone a command.
+    const auto [claimed, claim] = DeviceClaim::claim(m_platform, serial);
+    if (claimed == DeviceClaim::Outcome::heldElsewhere) {
+        refuse(run, DeviceClaim::heldElsewhereText);
+        co_return;
+    }
     try {
         publishStep(run, AutoProvisionStep::extractingApk);
         // Held to the end of the run, which removes the copy with its folder.
@@ -110,8 +119,8 @@ bool AutoProvisionController::interrupt() {
     m_latestRun = nullptr;
     run.interrupted = true;
     return m_record->append(FinishedRun{QDateTime::currentDateTimeUtc(), run.serial, std::nullopt,
-                                       run.step, QStringLiteral("Stopped before the run finished"),
-                                       std::chrono::milliseconds(run.clock.elapsed()), true});
+                                        run.step, QStringLiteral("Stopped before the run finished"),
+                                        std::chrono::milliseconds(run.clock.elapsed()), true});
 }
 
 void AutoProvisionController::retry() {
@@ -158,16 +167,23 @@ void AutoProvisionController::succeed(const Run& run, std::optional<QString> ime
 }
 
 void AutoProvisionController::fail(const Run& run, const QString& error) {
-    finish(run, AutoProvisionState{AutoProvisionStep::error, run.serial, std::nullopt, error});
+    finish(run,
+           AutoProvisionState{AutoProvisionStep::error, run.serial, std::nullopt, error, run.step});
+}
+
+void AutoProvisionController::refuse(const Run& run, const QString& reason) {
+    if (m_latestRun == &run) m_latestRun = nullptr;
+    DiagnosticLog::write(
+        QStringLiteral("AutoProvisionController: %1 not run: %2").arg(run.serial, reason));
+    publish(std::make_shared<const AutoProvisionState>(
+        AutoProvisionState{AutoProvisionStep::error, run.serial, std::nullopt, reason}));
 }
 
 void AutoProvisionController::finish(const Run& run, AutoProvisionState state) {
     if (m_latestRun == &run) m_latestRun = nullptr;  // finished: nothing left to interrupt
-    const bool failed = state.step == AutoProvisionStep::error;
     state.recorded = m_record->append(FinishedRun{
-        QDateTime::currentDateTimeUtc(), run.serial, state.imei,
-        failed ? std::optional(run.step) : std::nullopt, state.error.value_or(QString()),
-        std::chrono::milliseconds(run.clock.elapsed())});
+        QDateTime::currentDateTimeUtc(), run.serial, state.imei, state.failedStep,
+        state.error.value_or(QString()), std::chrono::milliseconds(run.clock.elapsed())});
     publish(std::make_shared<const AutoProvisionState>(std::move(state)));
 }
 

@@ -66,6 +66,8 @@ private:
     void publishStep(Run& run, AutoProvisionStep step);
     void succeed(const Run& run, std::optional<QString> imei);
     void fail(const Run& run, const QString& error);
+    // Ends a run that sent the phone nothing: it is not a run of the record.
+    void refuse(const Run& run, const QString& reason);
     // Records the run, then publishes its final state: the row is on disk before it shows.
     void finish(const Run& run, AutoProvisionState state);
     QCoro::Task<std::optional<QString>> readImei(QString serial);

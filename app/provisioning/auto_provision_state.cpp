@@ -1,44 +1,9 @@
 #include "provisioning/auto_provision_state.h"
 
+#include "provisioning/provisioning_step.h"
 #include "provisioning/record_text.h"
 
-QString stepName(AutoProvisionStep step) {
-    switch (step) {
-        case AutoProvisionStep::idle:
-            return QStringLiteral("idle");
-        case AutoProvisionStep::extractingApk:
-            return QStringLiteral("extractingApk");
-        case AutoProvisionStep::installingApk:
-            return QStringLiteral("installingApk");
-        case AutoProvisionStep::settingDeviceOwner:
-            return QStringLiteral("settingDeviceOwner");
-        case AutoProvisionStep::rebooting:
-            return QStringLiteral("rebooting");
-        case AutoProvisionStep::success:
-            return QStringLiteral("success");
-        case AutoProvisionStep::error:
-            return QStringLiteral("error");
-    }
-    return QString();
-}
-
-QString stepStatusLine(AutoProvisionStep step) {
-    switch (step) {
-        case AutoProvisionStep::extractingApk:
-            return QStringLiteral("Extracting APK from assets...");
-        case AutoProvisionStep::installingApk:
-            return QStringLiteral("Installing APK on device...");
-        case AutoProvisionStep::settingDeviceOwner:
-            return QStringLiteral("Setting device owner...");
-        case AutoProvisionStep::rebooting:
-            return QStringLiteral("Rebooting device...");
-        case AutoProvisionStep::idle:
-        case AutoProvisionStep::success:
-        case AutoProvisionStep::error:
-            break;
-    }
-    return QString();
-}
+QString stepName(AutoProvisionStep step) { return ProvisioningStep::of(step).name; }
 
 QString toString(AutoProvisionStep step) {
     return QStringLiteral("AutoProvisionStep.") + stepName(step);

@@ -17,9 +17,6 @@ enum class AutoProvisionStep {
 
 // The value's own name, such as "installingApk".
 QString stepName(AutoProvisionStep step);
-// What a running step is doing, as the technician reads it on the provisioning screen and in the
-// terminal: "Installing APK on device..."; empty for a step that is not running.
-QString stepStatusLine(AutoProvisionStep step);
 QString toString(AutoProvisionStep step);
 
 // One published moment of a provisioning run. Immutable: every change is a new record.
@@ -28,6 +25,9 @@ struct AutoProvisionState {
     std::optional<QString> serial;
     std::optional<QString> imei;
     std::optional<QString> error;
+    // In an error state, the running step the run stopped at; nothing when it stopped before
+    // its first step.
+    std::optional<AutoProvisionStep> failedStep = std::nullopt;
     // Set only in a final state whose row reached the provisioning record.
     bool recorded = false;
 

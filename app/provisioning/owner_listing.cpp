@@ -2,8 +2,8 @@
 
 #include <QRegularExpression>
 
-#include "provisioning/agent_package.h"
 #include "adb/combined_output.h"
+#include "provisioning/agent_package.h"
 
 namespace {
 
@@ -25,6 +25,13 @@ std::optional<QString> findOwnerComponent(const QString& output) {
     static const QRegularExpression componentInfo(QStringLiteral(R"(ComponentInfo\{([^}]+)\})"));
     if (auto component = firstGroup(flattened, output)) return component;
     return firstGroup(componentInfo, output);
+}
+
+// "package/.Class", as Android shortens a component of its own package, written out in full.
+QString fullComponent(const QString& component) {
+    const qsizetype slash = component.indexOf(u'/');
+    if (slash < 0 || !component.mid(slash + 1).startsWith(u'.')) return component;
+    return component.left(slash + 1) + component.left(slash) + component.mid(slash + 1);
 }
 
 }  // namespace
@@ -50,4 +57,16 @@ MdmCheckResult evaluateOwnerListing(const ShellResult& listing) {
     QString error = QStringLiteral("Device already managed by another MDM");
     if (owner) error += QStringLiteral(": ") + *owner;
     return MdmCheckResult::refused(error, owner);
+}
+
+bool listsDeviceOwner(const ShellResult& listing, const QString& component) {
+    const QStringList lines = combinedOutput(listing).split(u'\n');
+    static const QRegularExpression deviceOwner(QStringLiteral(R"(\bdevice ?owner\b)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    return std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+        const std::optional<QString> owner = findOwnerComponent(line);
+        // The role is read beside the component, never inside its name (…DeviceOwnerReceiver).
+        return owner && fullComponent(*owner) == component &&
+               QString(line).remove(*owner).contains(deviceOwner);
+    });
 }

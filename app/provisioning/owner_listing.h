@@ -7,3 +7,7 @@
 // without owner, or owned by the agent itself, may be provisioned; one whose state cannot be
 // read, or that another component owns, may not.
 MdmCheckResult evaluateOwnerListing(const ShellResult& listing);
+
+// Whether the answer to "dpm list-owners" names `component` (package/class, which Android may
+// shorten to package/.class) as the Device Owner.
+bool listsDeviceOwner(const ShellResult& listing, const QString& component);

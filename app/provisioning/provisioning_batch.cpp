@@ -27,9 +27,10 @@ int ProvisioningBatch::add(BatchDevice device) {
     if (!slot.device.sharesSerial) {
         slot.controller = m_makeController();
         // Devices are only ever added at the end: the index stays the device's.
+        // A device's end is told before the device that takes its place starts.
         connect(slot.controller.get(), &AutoProvisionController::stateChanged, this, [this, index] {
-            startWaiting();
             emit entryChanged(index);
+            startWaiting();
             emit changed();
         });
     }

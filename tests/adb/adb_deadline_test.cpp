@@ -61,14 +61,14 @@ TEST_P(AdbDeadline, HoldsToTheLimitNeitherEarlierNorLater) {
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, AdbDeadline,
-    ::testing::Values(
-        DeadlineCase{"FiveSecondsAnsweredAt4800msTwentyTimes", Call::runnerFiveSeconds, 4800ms,
-                     20, "Success"},
-        DeadlineCase{"FiveSecondsAnsweredAt5200ms", Call::runnerFiveSeconds, 5200ms, 1,
-                     "ADB command timed out after 5s: -s S1 reboot"},
-        DeadlineCase{"DeviceOwnerAnsweredAt29800ms", Call::clientDeviceOwner, 29800ms, 1,
-                     "Success"},
-        DeadlineCase{"DeviceOwnerAnsweredAt30200ms", Call::clientDeviceOwner, 30200ms, 1,
-                     "ADB command timed out after 30s: -s S1 shell dpm set-device-owner "
-                     "com.morvell.emm/com.morvell.emm.receiver.DeviceOwnerReceiver"}),
+    ::testing::Values(DeadlineCase{"FiveSecondsAnsweredAt4800msTwentyTimes",
+                                   Call::runnerFiveSeconds, 4800ms, 20, "Success"},
+                      DeadlineCase{"FiveSecondsAnsweredAt5200ms", Call::runnerFiveSeconds, 5200ms,
+                                   1, "ADB command timed out after 5s: -s S1 reboot"},
+                      DeadlineCase{"DeviceOwnerAnsweredAt29800ms", Call::clientDeviceOwner, 29800ms,
+                                   1, "Success"},
+                      DeadlineCase{
+                          "DeviceOwnerAnsweredAt30200ms", Call::clientDeviceOwner, 30200ms, 1,
+                          "ADB command timed out after 30s: -s S1 shell dpm set-device-owner "
+                          "com.morvell.emm/com.morvell.emm.receiver.DeviceOwnerReceiver"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -76,7 +76,7 @@ TEST(AdbRunner, ReturnsANonZeroExitCodeAsDataWithBothTexts) {
 TEST(AdbRunner, ChildPrintingNothingGivesTwoEmptyTexts) {
     FakeAdb adb;
 
-    const ProcessOutput output = waitForTask(AdbRunner(adb.path()).run({"version"}));
+    const ProcessOutput output = waitForTask(AdbRunner(adb.path()).run({"start-server"}));
 
     EXPECT_EQ(output.exitCode, 0);
     EXPECT_TRUE(output.stdOut.isEmpty());

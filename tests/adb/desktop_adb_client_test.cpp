@@ -75,6 +75,12 @@ TEST_F(DesktopAdbClientTest, FailingListingGivesAnEmptyListAndLogsStandardError)
 
     EXPECT_TRUE(waitForTask(client->getDevices()).isEmpty());
     EXPECT_EQ(log.lines().last(), "DesktopAdbClient.getDevices failed: error: protocol fault");
+
+    // For the terminal, which must tell a broken ADB from an empty hub.
+    const DesktopAdbClient::Listing listing =
+        waitForTask(DesktopAdbClient::listDevices(AdbRunner(adb.path())));
+    EXPECT_TRUE(listing.devices.isEmpty());
+    EXPECT_EQ(listing.failure, "error: protocol fault");
 }
 
 TEST_F(DesktopAdbClientTest, ListingThatIsNotUtf8Fails) {
@@ -127,28 +133,38 @@ TEST_P(DesktopAdbClientLimit, WaitsForAnAnswerWithinTheCallsOwnLimit) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, DesktopAdbClientLimit,
     ::testing::Values(
-        LimitCase{"DevicesThirtySeconds", {"devices"}, 5200ms,
+        LimitCase{"DevicesThirtySeconds",
+                  {"devices"},
+                  5200ms,
                   [](DesktopAdbClient& client) -> QCoro::Task<QString> {
                       co_return QString::number((co_await client.getDevices()).size());
                   },
                   "0"},
-        LimitCase{"KillServerThirtySeconds", {"kill-server"}, 5200ms,
+        LimitCase{"KillServerThirtySeconds",
+                  {"kill-server"},
+                  5200ms,
                   [](DesktopAdbClient& client) -> QCoro::Task<QString> {
                       co_await client.resetConnection();
                       co_return QString("reset");
                   },
                   "reset"},
-        LimitCase{"ShellThirtySeconds", {"-s", serial, "shell"}, 5200ms,
+        LimitCase{"ShellThirtySeconds",
+                  {"-s", serial, "shell"},
+                  5200ms,
                   [](DesktopAdbClient& client) -> QCoro::Task<QString> {
                       co_return (co_await client.executeShell(serial, "pm path x")).stdOut;
                   },
                   "Success\n"},
-        LimitCase{"DeviceOwnerThirtySeconds", {"-s", serial, "shell", "dpm"}, 5200ms,
+        LimitCase{"DeviceOwnerThirtySeconds",
+                  {"-s", serial, "shell", "dpm"},
+                  5200ms,
                   [](DesktopAdbClient& client) -> QCoro::Task<QString> {
                       co_return (co_await client.setDeviceOwner(serial, component)).toString();
                   },
                   "AdminResult(success: true, error: null)"},
-        LimitCase{"InstallHundredTwentySeconds", {"-s", serial, "install"}, 30200ms,
+        LimitCase{"InstallHundredTwentySeconds",
+                  {"-s", serial, "install"},
+                  30200ms,
                   [](DesktopAdbClient& client) -> QCoro::Task<QString> {
                       co_return QString::number(
                           (co_await client.installApk(serial, "/tmp/a.apk")).success);

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -58,7 +58,12 @@ TEST_P(FakeAdbAnswer, ComesFromTheNewestRuleWhoseArgumentsArePrefixOfItsOwn) {
 INSTANTIATE_TEST_SUITE_P(
     FakeAdb, FakeAdbAnswer,
     ::testing::Values(
-        AnswerCase{"noRuleExitsZeroInSilence", {}, {"version"}, 0},
+        AnswerCase{"noRuleExitsZeroInSilence", {}, {"start-server"}, 0},
+        AnswerCase{"versionWithoutARuleAnswersAsAdb",
+                   {},
+                   {"version"},
+                   0,
+                   "Android Debug Bridge version 1.0.41\n"},
         AnswerCase{"rawBytesOnBothStreams",
                    {{{"devices"},
                      {.exitCode = 3,
@@ -95,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FakeAdb, RecordsEveryArgumentAsGivenWithTheProcessId) {
     FakeAdb adb;
-    const QStringList args{"", "a b", "\x1e\x1f", QString::fromUtf8("\xc3\xbc\xe2\x9c\x93"),
+    const QStringList args{"",         "a b", "\x1e\x1f", QString::fromUtf8("\xc3\xbc\xe2\x9c\x93"),
                            "'\"$x`\\", "last"};
     QProcess process;
     process.start(adb.path(), args);

@@ -45,8 +45,14 @@ protected:
         platform.support = platform.temp = support.path();
         platform.useRealFileSystem = true;
         platform.programs = [this](const QString& program, const QStringList& args) {
-            const bool ours = program.startsWith(support.path()) || program == adb.path();
-            return ProgramOutput{ours ? QProcess::execute(program, args) : 1, {}};
+            if (!program.startsWith(support.path()) && program != adb.path()) {
+                return ProgramOutput{1, {}};
+            }
+            QProcess process;
+            process.start(program, args);
+            process.waitForFinished();
+            return ProgramOutput{process.exitCode(),
+                                 QString::fromUtf8(process.readAllStandardOutput())};
         };
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setCaCertificates({TestCertificates::shared().authority});

@@ -19,8 +19,9 @@ const QString accounts = QStringLiteral(
     "already some accounts on the device");
 
 AutoProvisionState state(Step step, std::optional<QString> imeiRead = std::nullopt,
-                         std::optional<QString> error = std::nullopt, bool recorded = false) {
-    AutoProvisionState published{step, serial, std::move(imeiRead), std::move(error)};
+                         std::optional<QString> error = std::nullopt, bool recorded = false,
+                         std::optional<Step> failedStep = std::nullopt) {
+    AutoProvisionState published{step, serial, std::move(imeiRead), std::move(error), failedStep};
     published.recorded = recorded;
     return published;
 }
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         HumanCase{"Provisioned", state(Step::success, imei, std::nullopt, true),
                   "R58M123  provisioned  IMEI 354543277454868\n"},
         HumanCase{"ProvisionedWithoutImei", state(Step::success, std::nullopt, std::nullopt, true),
-                  "R58M123  provisioned\n"},
+                  "R58M123  provisioned  IMEI could not be read\n"},
         HumanCase{"FailedWithAKnownCause", state(Step::error, std::nullopt, accounts, true),
                   "R58M123  failed  The phone has an account signed in (such as a Google "
                   "account), so Android refuses a device owner. Remove every account under "
@@ -112,16 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
     States, JsonStateLine,
     ::testing::Values(
         JsonCase{"Running", state(Step::installingApk),
-                 R"({"serial":"R58M123","step":"installingApk","imei":null,"error":null,)"
+                 R"({"serial":"R58M123","step":"installingApk","failedStep":null,"imei":null,)"
+                 R"("error":null,)"
                  R"("cause":null,"recorded":null})"
                  "\n"},
         JsonCase{"Provisioned", state(Step::success, imei, std::nullopt, true),
-                 R"({"serial":"R58M123","step":"success","imei":"354543277454868","error":null,)"
+                 R"({"serial":"R58M123","step":"success","failedStep":null,)"
+                 R"("imei":"354543277454868","error":null,)"
                  R"("cause":null,"recorded":true})"
                  "\n"},
         JsonCase{"FailedUnrecorded",
-                 state(Step::error, std::nullopt, QStringLiteral("line one\n\"two\""), false),
-                 R"({"serial":"R58M123","step":"error","imei":null,"error":"line one\n\"two\"",)"
+                 state(Step::error, std::nullopt, QStringLiteral("line one\n\"two\""), false,
+                       Step::installingApk),
+                 R"({"serial":"R58M123","step":"error","failedStep":"installingApk","imei":null,)"
+                 R"("error":"line one\n\"two\"",)"
                  R"("cause":null,"recorded":false})"
                  "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -136,11 +141,25 @@ TEST(OutputFormat, AFailureWithAKnownCauseCarriesItsExplanation) {
     EXPECT_TRUE(line["cause"].toString().contains("Remove every account"));
 }
 
-TEST(OutputFormat, AnInterruptedRunSaysSo) {
-    EXPECT_EQ(OutputFormat(Style::human).interrupted(serial, true), "R58M123  interrupted\n");
-    EXPECT_EQ(OutputFormat(Style::json).interrupted(serial, false).toUtf8(),
-              R"({"serial":"R58M123","step":"interrupted","imei":null,"error":null,)"
-              R"("cause":null,"recorded":false})"
+TEST(OutputFormat, AnInterruptedRunSaysSoAndWhere) {
+    EXPECT_EQ(OutputFormat(Style::human).interrupted(serial, Step::installingApk, true),
+              "R58M123  interrupted\n");
+    EXPECT_EQ(
+        OutputFormat(Style::json).interrupted(serial, Step::settingDeviceOwner, false).toUtf8(),
+        R"({"serial":"R58M123","step":"interrupted","failedStep":"settingDeviceOwner",)"
+        R"("imei":null,"error":null,"cause":null,"recorded":false})"
+        "\n");
+    EXPECT_EQ(OutputFormat(Style::json).interrupted(serial, std::nullopt, false).toUtf8(),
+              R"({"serial":"R58M123","step":"interrupted","failedStep":null,)"
+              R"("imei":null,"error":null,"cause":null,"recorded":false})"
+              "\n");
+}
+
+TEST(OutputFormat, ADeviceBeyondTheLimitWaits) {
+    EXPECT_EQ(OutputFormat(Style::human).waiting(serial), "R58M123  Waiting...\n");
+    EXPECT_EQ(OutputFormat(Style::json).waiting(serial).toUtf8(),
+              R"({"serial":"R58M123","step":"waiting","failedStep":null,)"
+              R"("imei":null,"error":null,"cause":null,"recorded":null})"
               "\n");
 }
 

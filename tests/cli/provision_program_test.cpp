@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -136,9 +137,11 @@ TEST_F(ProvisionProgramTest, RunAllProvisionsEveryConnectedDeviceAndReportsEachO
     EXPECT_TRUE(refused["cause"].toString().contains("Remove every account"))
         << refused["cause"].toString().toStdString();
     EXPECT_EQ(refused["recorded"], QJsonValue(true));
+    EXPECT_EQ(refused["failedStep"].toString(), "settingDeviceOwner");
+    EXPECT_TRUE(provisioned["failedStep"].isNull());
     for (const QJsonObject& line : program.jsonLines()) {
-        EXPECT_EQ(line.keys(),
-                  (QStringList{"cause", "error", "imei", "recorded", "serial", "step"}));
+        EXPECT_EQ(line.keys(), (QStringList{"cause", "error", "failedStep", "imei", "recorded",
+                                            "serial", "step"}));
     }
 
     QList<QStringList> rows = recordSummary();
@@ -169,6 +172,37 @@ TEST_F(ProvisionProgramTest, RunAllNeverAsksDevicesThatShareASerial) {
     EXPECT_EQ(program.errLines().last(), "1 provisioned, 2 failed");
 }
 
+// Sixteen run at a time, as in the window: the seventeenth says it waits, and starts only
+// once one of the first has ended.
+TEST_F(ProvisionProgramTest, RunAllKeepsSixteenAtATimeAndSaysTheOthersWait) {
+    QByteArray listing;
+    QStringList serials;
+    for (int n = 1; n <= 17; ++n) {
+        serials.append(QStringLiteral("D%1").arg(n, 2, 10, QChar(u'0')));
+        listing += serials.last().toUtf8() + "\tdevice\n";
+        answerTheSequence(adb, serials.last(), imei, n <= 16 ? 1500ms : 0ms);
+    }
+    list(listing);
+    ASSERT_TRUE(program.run({"run", "--all"}, 120s)) << program.err().toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << program.err().toStdString();
+
+    const QStringList lines = program.outLines();
+    const qsizetype waits = lines.indexOf("D17  Waiting...");
+    const qsizetype starts = lines.indexOf("D17  Extracting APK from assets...");
+    const auto firstEnd = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+        return line.endsWith("  provisioned  IMEI " + imei);
+    });
+    ASSERT_NE(waits, -1) << program.out().toStdString();
+    ASSERT_NE(firstEnd, lines.end());
+    EXPECT_LT(waits, starts);
+    EXPECT_GT(starts, firstEnd - lines.begin()) << program.out().toStdString();
+    for (int n = 1; n <= 16; ++n) {
+        EXPECT_FALSE(lines.contains(serials[n - 1] + "  Waiting...")) << n;
+    }
+    EXPECT_EQ(recordSummary().size(), 17);
+    EXPECT_EQ(program.errLines().last(), "17 provisioned, 0 failed");
+}
+
 TEST_F(ProvisionProgramTest, RunOfANamedDeviceWritesALinePerStep) {
     list("R58M123\tdevice\nEMU77\tdevice\n");
     answerTheSequence(adb, "R58M123");
@@ -181,6 +215,78 @@ TEST_F(ProvisionProgramTest, RunOfANamedDeviceWritesALinePerStep) {
                      "R58M123  Rebooting device...", "R58M123  provisioned  IMEI " + imei}));
     EXPECT_EQ(program.errLines().last(), "1 provisioned, 0 failed");
     EXPECT_EQ(commandsOf("EMU77", "install"), 0) << "only the named device";
+}
+
+// A phone this tool provisioned before, run again after its reboot: Android refuses to set the
+// owner it already has, and the run ends where it wants the phone, as a success.
+TEST_F(ProvisionProgramTest, APhoneTheAgentAlreadyOwnsIsProvisionedAgain) {
+    list("R58M123\tdevice\n");
+    answerTheSequence(adb, "R58M123");
+    adb.on(onDevice("R58M123", {"shell", "dpm", "list-owners"}),
+           {.stdOut = "User 0: admin=com.morvell.emm/.receiver.DeviceOwnerReceiver,DeviceOwner,"
+                      "Affiliated\n"});
+    adb.on(
+        onDevice("R58M123", {"shell", "dpm", "set-device-owner"}),
+        {.exitCode = 255,
+         .stdErr = "Exception occurred while executing 'set-device-owner':\n"
+                   "java.lang.IllegalStateException: Trying to set the device owner "
+                   "(ComponentInfo{com.morvell.emm/com.morvell.emm.receiver.DeviceOwnerReceiver})"
+                   ", but device owner (ComponentInfo{com.morvell.emm/"
+                   "com.morvell.emm.receiver.DeviceOwnerReceiver}) is already set.\n"});
+    ASSERT_TRUE(program.run({"run", "R58M123"}, 60s)) << program.err().toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << program.out().toStdString();
+    EXPECT_EQ(program.outLines().last(), "R58M123  provisioned  IMEI " + imei);
+    EXPECT_FALSE(program.out().contains("factory reset"));
+    EXPECT_EQ(commandsOf("R58M123", "reboot"), 1) << "the run went on to the end";
+    EXPECT_EQ(recordSummary(), (QList<QStringList>{{"R58M123", imei, "success", ""}}));
+}
+
+// A second run aimed at a phone another process is provisioning sends it nothing and says so;
+// it is no run of the record.
+TEST_F(ProvisionProgramTest, APhoneIsProvisionedByOneRunAtATimeAcrossProcesses) {
+    list("R58M123\tdevice\n");
+    answerTheSequence(adb, "R58M123", imei, 2s);
+    program.start({"run", "R58M123"});
+    ASSERT_TRUE(program.waitUntil(
+        [&] { return program.out().contains("R58M123  Installing APK on device..."); }, 30s));
+
+    ProvisionProgram second{QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_provision")};
+    second.toolsFolder = adb.folder();
+    second.environment = program.environment;  // the same user: home, support folder, server
+    ASSERT_TRUE(second.run({"run", "R58M123"}, 60s));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_EQ(second.outLines(),
+              QStringList{"R58M123  failed  This phone is being provisioned by another window or "
+                          "station."});
+
+    ASSERT_TRUE(program.waitForExit(60s));
+    EXPECT_EQ(program.exitCode(), 0) << program.err().toStdString();
+    EXPECT_EQ(commandsOf("R58M123", "install"), 1);
+    EXPECT_EQ(commandsOf("R58M123", "reboot"), 1);
+    EXPECT_EQ(recordSummary(), (QList<QStringList>{{"R58M123", imei, "success", ""}}));
+}
+
+// A program that crashed mid-run leaves its phone free for the next run.
+TEST_F(ProvisionProgramTest, ACrashedRunLeavesItsPhoneFree) {
+    list("R58M123\tdevice\n");
+    answerTheSequence(adb, "R58M123");
+    adb.on(onDevice("R58M123", {"install"}), {.hang = true});
+    ProcessGuard leftovers;  // the crashed program's hanging install
+    program.start({"run", "R58M123"});
+    ASSERT_TRUE(program.waitUntil(
+        [&] { return program.out().contains("R58M123  Installing APK on device..."); }, 30s));
+    ASSERT_TRUE(program.waitUntil([&] { return commandsOf("R58M123", "install") == 1; }, 30s));
+    program.crash();
+    ASSERT_TRUE(program.waitForExit(30s));
+    for (const FakeAdb::Invocation& run : adb.invocationRecords()) leftovers.add(run.pid);
+
+    answerTheSequence(adb, "R58M123");
+    ProvisionProgram next{QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_provision")};
+    next.toolsFolder = adb.folder();
+    next.environment = program.environment;
+    ASSERT_TRUE(next.run({"run", "R58M123"}, 60s));
+    EXPECT_EQ(next.exitCode(), 0) << next.out().toStdString() << next.err().toStdString();
+    EXPECT_EQ(next.outLines().last(), "R58M123  provisioned  IMEI " + imei);
 }
 
 TEST_F(ProvisionProgramTest, AFailureReadsAsItsCause) {
@@ -271,6 +377,33 @@ TEST_F(ProvisionProgramTest, AnAdbThatDoesNotRunEndsWithThree) {
                                               "\": it must run and answer \"adb version\"."});
     EXPECT_EQ(broken.invocations(), QList<QStringList>{{"version"}});
     EXPECT_TRUE(adb.invocations().isEmpty());
+}
+
+// A program that runs and exits 0 is not ADB for that: it must answer `version` as ADB does.
+TEST_F(ProvisionProgramTest, AnAdbOptionNamingAnotherProgramEndsWithThree) {
+    FakeAdb impostor;
+    impostor.on({"version"}, {.stdOut = "true (GNU coreutils) 9.1\n"});
+    ASSERT_TRUE(program.run({"devices", "--adb", impostor.path()}, 30s));
+    EXPECT_EQ(program.exitCode(), 3);
+    EXPECT_EQ(program.errLines(), QStringList{"No usable ADB at \"" + impostor.path() +
+                                              "\": it must run and answer \"adb version\"."});
+    EXPECT_EQ(impostor.invocations(), QList<QStringList>{{"version"}});
+}
+
+// A broken ADB (a foreign service on its server's port) is no empty hub: its own words, exit 3.
+TEST_F(ProvisionProgramTest, AnAdbThatCannotListEndsWithThreeAndItsOwnWords) {
+    adb.on({"devices"}, {.exitCode = 1,
+                         .stdErr = "adb: error: protocol fault (couldn't read status): Success\n"});
+    for (const QStringList& arguments : {QStringList{"devices"}, QStringList{"run", "--all"}}) {
+        ProvisionProgram attempt{QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_provision")};
+        attempt.toolsFolder = adb.folder();
+        attempt.environment = program.environment;
+        ASSERT_TRUE(attempt.run(arguments, 30s));
+        EXPECT_EQ(attempt.exitCode(), 3) << arguments.join(' ').toStdString();
+        EXPECT_EQ(attempt.errLines(),
+                  QStringList{"adb: error: protocol fault (couldn't read status): Success"});
+        EXPECT_TRUE(attempt.out().isEmpty());
+    }
 }
 
 TEST_F(ProvisionProgramTest, AnAnnouncedNewerReleaseEndsWithFourBeforeAnyAdb) {
@@ -418,6 +551,7 @@ TEST_F(ProvisionProgramTest, ASecondCtrlCEndsAtOnceAndRecordsTheRunAsInterrupted
     EXPECT_TRUE(program.exitedNormally());
     EXPECT_EQ(program.exitCode(), 1) << program.err().toStdString();
     EXPECT_EQ(stepsOf("R58M123"), (QStringList{"extractingApk", "installingApk", "interrupted"}));
+    EXPECT_EQ(lastLineOf("R58M123")["failedStep"].toString(), "installingApk");
     EXPECT_EQ(lastLineOf("R58M123")["recorded"], QJsonValue(true));
     const auto rows = program.recordRows();
     ASSERT_TRUE(rows.has_value());
@@ -454,6 +588,58 @@ TEST_F(ProvisionProgramTest, RunCutShortByASecondCtrlCRecordsOnlyTheRunningOneAs
                                   {"EMU77", "", "interrupted", "settingDeviceOwner"}}));
     EXPECT_EQ(program.errLines().last(), "1 provisioned, 0 failed, 1 interrupted");
 }
+
+// However the user ends the program mid-install (a second Ctrl-C, or the terminal closed), the
+// run is recorded as interrupted, the install it started ends with it and the copy of the agent
+// goes with its folder.
+struct EndCase {
+    const char* name;
+    std::function<void(ProvisionProgram&)> end;
+};
+
+class ProgramEnded : public ProvisionProgramTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ProgramEnded, MidInstallEndsItsChildrenAndRemovesItsCopies) {
+    list("R58M123\tdevice\n");
+    answerTheSequence(adb, "R58M123");
+    adb.on(onDevice("R58M123", {"install"}), {.hang = true});
+    ProcessGuard leftovers;  // should the program leave its install running
+    program.start({"run", "R58M123"});
+    ASSERT_TRUE(program.waitUntil([&] { return commandsOf("R58M123", "install") == 1; }, 30s));
+    const QDir temporary(program.workingFolder());
+    ASSERT_FALSE(temporary.entryList({"zentrova-*"}, QDir::Dirs).isEmpty()) << "the agent's copy";
+
+    GetParam().end(program);
+    ASSERT_TRUE(program.waitForExit(30s));
+    QList<qint64> installs;
+    for (const FakeAdb::Invocation& run : adb.invocationRecords()) {
+        leftovers.add(run.pid);
+        if (run.args.value(2) == "install") installs.append(run.pid);
+    }
+    EXPECT_TRUE(program.exitedNormally()) << program.err().toStdString();
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(program.outLines().last(), "R58M123  interrupted");
+    EXPECT_EQ(recordSummary(),
+              (QList<QStringList>{{"R58M123", "", "interrupted", "installingApk"}}));
+    ASSERT_EQ(installs.size(), 1);
+    EXPECT_TRUE(program.waitUntil([&] { return !processExists(installs.first()); }, 30s))
+        << "the install outlived the program";
+    EXPECT_EQ(temporary.entryList({"zentrova-*"}, QDir::Dirs), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ProgramEnded,
+    ::testing::Values(EndCase{"SecondCtrlC",
+                              [](ProvisionProgram& program) {
+                                  program.pressCtrlC();
+                                  ASSERT_TRUE(program.waitUntil(
+                                      [&] { return program.err().contains("waiting for 1"); },
+                                      30s));
+                                  program.pressCtrlC();
+                              }},
+                      EndCase{"TerminalClosed",
+                              [](ProvisionProgram& program) { program.hangUp(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProvisionProgramTest, WatchEndsNormallyOnSigterm) {
     answerTheSequence(adb, "R58M123");

@@ -35,7 +35,7 @@ TEST_P(StationLedgerRun, StartsEachDeviceWhenItShould) {
         if (event.finished) {
             ledger.finished(event.finished->first, event.finished->second);
         } else {
-            EXPECT_EQ(ledger.observe(event.listing), event.starts) << "event " << index;
+            EXPECT_EQ(ledger.observe(event.listing).starts, event.starts) << "event " << index;
         }
         ++index;
     }
@@ -72,5 +72,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {listed({device("A")}, {"A"}), listed({}), ended("A", false),
                     listed({device("A")}, {"A"})}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A device the station leaves waiting says why, once: not at every listing of a busy hub.
+TEST(StationLedger, SaysOnceWhyAListedDeviceWaits) {
+    StationLedger ledger;
+    EXPECT_EQ(ledger.observe({device("A", S::unauthorized), device("B")}).notices,
+              QStringList{"A  waiting for USB debugging to be accepted"});
+    EXPECT_EQ(ledger.observe({device("A", S::unauthorized), device("B")}).notices, QStringList());
+    ledger.finished("B", true);
+    // B rebooted at the end of its run and is back.
+    EXPECT_EQ(ledger.observe({device("A", S::unauthorized), device("B")}).notices,
+              QStringList{"B  already provisioned in this session"});
+    EXPECT_EQ(ledger.observe({device("B")}).notices, QStringList());
+    EXPECT_EQ(ledger.observe({device("A"), device("B")}).starts, QStringList{"A"});
+}
 
 }  // namespace

@@ -143,6 +143,57 @@ TEST_F(AdbServiceTest, SetDeviceOwnerNamesTheAgentComponent) {
                           "com.morvell.emm/com.morvell.emm.receiver.DeviceOwnerReceiver"});
 }
 
+// A phone provisioned before: Android refuses to set the owner it already has. Only the agent
+// itself as the Device Owner turns that refusal into success.
+struct OwnedCase {
+    const char* name;
+    QString listing;
+    bool success;
+};
+
+class AlreadyOwned : public AdbServiceTest, public ::testing::WithParamInterface<OwnedCase> {};
+
+TEST_P(AlreadyOwned, SucceedsOnlyWhenTheAgentIsTheDeviceOwner) {
+    const QString refusal = QStringLiteral(
+        "java.lang.IllegalStateException: Trying to set the device owner "
+        "(ComponentInfo{com.morvell.emm/com.morvell.emm.receiver.DeviceOwnerReceiver}), but "
+        "device owner (ComponentInfo{com.morvell.emm/com.morvell.emm.receiver.DeviceOwnerReceiver})"
+        " is already set.");
+    fake->owner = [&](const QString&, const QString&) { return AdminResult{false, refusal}; };
+    fake->shell = [listing = GetParam().listing](const QString&, const QString& command) {
+        return command == "dpm list-owners" ? ShellResult{listing, QString(), 0} : ShellResult();
+    };
+    const AdminResult result = waitForTask(service->setDeviceOwner(serial));
+    EXPECT_EQ(result.success, GetParam().success);
+    EXPECT_EQ(result.error, GetParam().success ? std::nullopt : std::optional(refusal));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, AlreadyOwned,
+    ::testing::Values(
+        OwnedCase{"ShortForm",
+                  "User 0: admin=com.morvell.emm/.receiver.DeviceOwnerReceiver,DeviceOwner,"
+                  "Affiliated\n",
+                  true},
+        OwnedCase{"FullForm",
+                  "Device owner: ComponentInfo{com.morvell.emm/"
+                  "com.morvell.emm.receiver.DeviceOwnerReceiver}\n",
+                  true},
+        OwnedCase{"AnotherOwner", "User 0: admin=com.other.mdm/.Admin,DeviceOwner\n", false},
+        OwnedCase{"AgentOnlyProfileOwner",
+                  "User 10: admin=com.morvell.emm/.receiver.DeviceOwnerReceiver,ProfileOwner\n",
+                  false},
+        OwnedCase{"NoOwner", "no owners\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AdbServiceTest, OtherRefusalsAskNothingMore) {
+    fake->owner = [](const QString&, const QString&) {
+        return AdminResult{false, QStringLiteral("Not allowed: users on the device")};
+    };
+    EXPECT_FALSE(waitForTask(service->setDeviceOwner(serial)).success);
+    EXPECT_EQ(fake->calls.size(), 1) << fake->calls.join('\n').toStdString();
+}
+
 TEST_F(AdbServiceTest, InstallRunsCheckInstallAndConfirmation) {
     const InstallResult result = install(agentApk);
     EXPECT_TRUE(result.success);

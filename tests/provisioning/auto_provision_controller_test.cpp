@@ -165,6 +165,7 @@ TEST_P(ControllerFailure, EndsInErrorWithText) {
     EXPECT_EQ(last.serial, serial);
     EXPECT_EQ(last.imei, std::nullopt);
     EXPECT_EQ(last.error, GetParam().error);
+    EXPECT_EQ(last.failedStep, GetParam().lastRunningStep) << "the failed state says where";
 }
 
 INSTANTIATE_TEST_SUITE_P(

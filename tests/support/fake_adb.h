@@ -19,7 +19,8 @@
 //
 // An invocation is answered by the most recently added rule whose arguments are a prefix of its
 // own (`anyArgument` in a rule matches every argument in its place); without a match it exits 0
-// and prints nothing (so `version` passes). Invocations are recorded in order, each argument as
+// and prints nothing, but for `version`, which it answers with ADB's banner (so it is taken for
+// ADB). Invocations are recorded in order, each argument as
 // its UTF-8 bytes. Rules may be added while invocations run: each goes on with the table it
 // started with. A delay or a hang waits in the invocation's own process, so invocations still
 // running when the FakeAdb ends are ended by their process id.

@@ -270,7 +270,13 @@ int answer(const std::vector<Bytes>& arguments) {
     for (auto rule = rules->rbegin(); rule != rules->rend() && !chosen; ++rule) {
         if (matches(*rule, arguments)) chosen = &*rule;
     }
-    if (!chosen) return 0;
+    if (!chosen) {
+        // Answers `version` as ADB does, so that it is taken for one.
+        if (arguments.size() == 1 && arguments[0] == "version") {
+            std::fputs("Android Debug Bridge version 1.0.41\n", stdout);
+        }
+        return 0;
+    }
     if (chosen->flags & FakeAdbFiles::readsInput) drainInput();
     if (chosen->flags & FakeAdbFiles::hangs) {
         std::this_thread::sleep_for(std::chrono::hours(1));

@@ -75,6 +75,16 @@ void ProvisionProgram::terminate() {
     ::kill(pid_t(m_processId), SIGTERM);
 }
 
+void ProvisionProgram::hangUp() {
+    ASSERT_GT(m_processId, 0);
+    ::kill(-pid_t(m_processId), SIGHUP);
+}
+
+void ProvisionProgram::crash() {
+    ASSERT_GT(m_processId, 0);
+    ::kill(pid_t(m_processId), SIGKILL);
+}
+
 QStringList ProvisionProgram::outLines() const { return m_out.split(u'\n', Qt::SkipEmptyParts); }
 
 QStringList ProvisionProgram::errLines() const { return m_err.split(u'\n', Qt::SkipEmptyParts); }

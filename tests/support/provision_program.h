@@ -36,6 +36,10 @@ public:
     void pressCtrlC();
     // SIGTERM to the program alone, as a service manager ends it.
     void terminate();
+    // SIGHUP to the program's process group, as a closed terminal sends it.
+    void hangUp();
+    // SIGKILL to the program alone: it ends as in a crash, its children left running.
+    void crash();
 
     qint64 processId() const { return m_processId; }
     int exitCode() const { return m_process.exitCode(); }

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "provisioning/failure_cause.h"
+#include "provisioning/provisioning_step.h"
 #include "ui/controls/copyable_value.h"
 #include "ui/controls/error_text_box.h"
 #include "ui/controls/icon_label.h"
@@ -44,11 +45,8 @@ QRgb tintOf(Look look) {
 QString statusOf(Look look, AutoProvisionStep step) {
     if (look == Look::provisioned) return QStringLiteral("Provisioned");
     if (look == Look::failed) return QStringLiteral("Failed");
-    if (look == Look::running) {
-        // A row names the first step more briefly than the provisioning screen does.
-        if (step == AutoProvisionStep::extractingApk) return QStringLiteral("Extracting APK...");
-        const QString line = stepStatusLine(step);
-        if (!line.isEmpty()) return line;
+    if (look == Look::running && ProvisioningStep::of(step).isRunning()) {
+        return ProvisioningStep::of(step).briefStatusLine;
     }
     return QStringLiteral("Waiting...");
 }
@@ -135,8 +133,7 @@ void BatchDeviceRow::showLook(Look look, AutoProvisionStep step) {
     statusStyle.applyTo(m_status);
     m_spinner->setVisible(look == Look::running);
     m_progressSpace->setVisible(!ended);
-    // The step's position in the run, out of five.
-    m_bar->setValue(look == Look::running ? int(step) / 5.0 : 0.0);
+    m_bar->setValue(look == Look::running ? ProvisioningStep::of(step).fraction : 0.0);
     setAccessibleName(m_serial + QStringLiteral(": ") + status);
     update();
 }

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "ui/look/icon.h"
+#include "core/icon.h"
 
 enum class AppButtonVariant { primary, secondary, plain };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/controls/rounded_box.h"
-#include "ui/look/icon.h"
+#include "core/icon.h"
 
 // A tinted box with an icon and a wrapping text, filling the body's width.
 class HintBox : public RoundedBox {

@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-#include "ui/look/icon.h"
+#include "core/icon.h"
 
 // A button that is only an icon, with a hover hint that also names it. Hovering and pressing
 // lay a round tint of the icon's colour under the icon.

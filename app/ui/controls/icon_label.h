@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
-#include "ui/look/icon.h"
+#include "core/icon.h"
 
 // One icon, `size` units square, in one colour.
 class IconLabel : public QWidget {

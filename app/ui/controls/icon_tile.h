@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
-#include "ui/look/icon.h"
+#include "core/icon.h"
 
 // A rounded, filled square holding one centred icon.
 class IconTile : public QWidget {

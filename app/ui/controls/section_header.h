@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "ui/look/icon.h"
+#include "core/icon.h"
 
 // An icon and a title heading a section of a page body.
 class SectionHeader : public QWidget {

@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-#include "ui/look/icon.h"
+#include "core/icon.h"
 
 // A small button without a frame: an icon and its label in the secondary text colour, tinted
 // under the pointer and with keyboard focus. Its accessible name is its label.

@@ -5,7 +5,7 @@
 #include <QRectF>
 #include <QString>
 
-#include "ui/look/icon.h"
+#include "core/icon.h"
 
 class QPainter;
 

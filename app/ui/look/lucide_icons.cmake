@@ -39,7 +39,7 @@ file(CONFIGURE OUTPUT "${HEADER}" CONTENT [[
 // codepoints.json. Do not edit.
 #pragma once
 
-#include "ui/look/icon.h"
+#include "core/icon.h"
 
 // The icon's code point in the shipped lucide.ttf; 0 when the font was not fetched.
 constexpr char32_t lucideCodepoint(Icon icon) {

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "provisioning/provisioning_step.h"
 #include "state/app_state.h"
 #include "ui/controls/app_button.h"
 #include "ui/controls/copyable_value.h"
@@ -21,29 +22,6 @@
 namespace {
 
 using Step = AutoProvisionStep;
-
-struct RunningStep {
-    Step step;
-    QString label;
-    Icon icon;
-};
-
-const QList<RunningStep>& runningSteps() {
-    static const QList<RunningStep> steps = {
-        {Step::extractingApk, QStringLiteral("Extract APK"), Icon::extract},
-        {Step::installingApk, QStringLiteral("Install APK"), Icon::download},
-        {Step::settingDeviceOwner, QStringLiteral("Set Device Admin"), Icon::deviceAdmin},
-        {Step::rebooting, QStringLiteral("Reboot Device"), Icon::refresh},
-    };
-    return steps;
-}
-
-const RunningStep* runningStep(Step step) {
-    for (const RunningStep& running : runningSteps()) {
-        if (running.step == step) return &running;
-    }
-    return nullptr;
-}
 
 // A stretch of the body that is shown or hidden as a whole, with its own spacing.
 QWidget* makeSpace(QWidget* parent, int top, int bottom) {
@@ -80,8 +58,8 @@ ProvisioningScreen::ProvisioningScreen(AppState& state, QWidget* parent)
 
     m_successSpace = makeSpace(this, 0, 16);
     column->addWidget(m_successSpace);
-    for (const RunningStep& running : runningSteps()) {
-        auto* row = new StepRow(running.label, running.icon, running.step, this);
+    for (const ProvisioningStep& running : ProvisioningStep::running()) {
+        auto* row = new StepRow(running.label, *running.icon, running.step, this);
         m_rows.append(row);
         column->addWidget(row);
     }
@@ -138,18 +116,13 @@ void ProvisioningScreen::showDevice() {
 
 void ProvisioningScreen::redraw() {
     const AutoProvisionState& shown = controller().state();
-    const RunningStep* running = runningStep(shown.step);
-    if (running) m_lastRunningStep = shown.step;
-    if (shown.step == Step::idle) m_lastRunningStep.reset();
+    for (StepRow* row : m_rows) row->follow(shown.step, shown.failedStep);
 
-    const std::optional<Step> failedStep =
-        shown.step == Step::error ? m_lastRunningStep : std::nullopt;
-    for (StepRow* row : m_rows) row->follow(shown.step, failedStep);
-
-    m_progressSpace->setVisible(running != nullptr);
-    if (running) {
-        m_bar->setValue(int(shown.step) / 5.0);
-        m_statusLine->setText(stepStatusLine(shown.step));
+    const ProvisioningStep& step = ProvisioningStep::of(shown.step);
+    m_progressSpace->setVisible(step.isRunning());
+    if (step.isRunning()) {
+        m_bar->setValue(step.fraction);
+        m_statusLine->setText(step.statusLine);
     }
     showCard(shown);
     showActions(shown.step);
@@ -185,7 +158,7 @@ void ProvisioningScreen::showRecordLine(QWidget* space) {
 }
 
 void ProvisioningScreen::showActions(AutoProvisionStep step) {
-    const bool running = runningStep(step) != nullptr;
+    const bool running = ProvisioningStep::of(step).isRunning();
     m_back->setAction(running ? AppButton::Action() : [this] { leave(); });
     switch (step) {
         case Step::success:

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <optional>
 
 #include "core/cell.h"
 #include "provisioning/auto_provision_state.h"
@@ -63,9 +62,6 @@ private:
     RecordLine* m_recordLine = nullptr;
     AppButton* m_back;
     AppButton* m_primary;
-    // The step that was running when the last state with a running step was shown: where a
-    // failure happened, since the failed state does not say.
-    std::optional<AutoProvisionStep> m_lastRunningStep;
     CellWatch m_provisionWatch;
     CellWatch m_selectionWatch;
 };

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "ui/controls/rounded_box.h"
-#include "ui/look/icon.h"
+#include "core/icon.h"
 
 class QLabel;
 class QVBoxLayout;

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "provisioning/auto_provision_state.h"
-#include "ui/look/icon.h"
+#include "core/icon.h"
 
 class QLabel;
 class Spinner;

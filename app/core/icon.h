@@ -1,6 +1,8 @@
 #pragma once
 
-// Icons by meaning. Each meaning has exactly one glyph wherever it appears.
+// Icons by meaning. Each meaning has exactly one glyph wherever it appears. The meanings sit
+// below every layer, so that a table of what a thing is (a provisioning step) can name its icon;
+// only the UI's look draws them.
 enum class Icon {
     product,        // the product mark in the header tile
     forward,        // after "Next" and "Continue to Device Selection"

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+// A lock on a file, held by one process at a time among all processes of this user, and freed
+// by the system when its process ends in any way, crashes included. The file holds the
+// holder's process id, which others may read while it is held. Two locks on one file conflict
+// within one process too.
+class ProcessLock {
+public:
+    ~ProcessLock();
+    ProcessLock(const ProcessLock&) = delete;
+    ProcessLock& operator=(const ProcessLock&) = delete;
+
+    // The lock on `path` (made when missing), or nothing when another holds it. Raises
+    // AppError when the file cannot be opened.
+    static std::unique_ptr<ProcessLock> tryAcquire(const QString& path);
+    // The process id the holder of `path` wrote; nothing when unreadable.
+    static std::optional<qint64> holderOf(const QString& path);
+
+private:
+    explicit ProcessLock(qintptr handle) : m_handle(handle) {}
+
+    qintptr m_handle;  // the open file: a descriptor, or a Windows handle
+};
