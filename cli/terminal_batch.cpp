@@ -69,8 +69,21 @@ void TerminalBatch::report(int index) {
     const QString& serial = entry.device.device.serial;
     if (!m_running.contains(serial)) return;
     m_console.result(m_format.stateChange(entry.state));
+    if (entry.state.step == AutoProvisionStep::success ||
+        entry.state.step == AutoProvisionStep::error) {
+        noteRecord(entry.state);
+    }
     if (entry.state.step == AutoProvisionStep::success) finished(serial, true);
     if (entry.state.step == AutoProvisionStep::error) finished(serial, false);
+}
+
+void TerminalBatch::noteRecord(const AutoProvisionState& ended) {
+    if (ended.recorded) {
+        m_recordFailure.reset();
+        return;
+    }
+    m_recordFailure = ended.recordError.value_or(u"The provisioning record could not be written"_s);
+    m_console.message(u"Not saved to the provisioning record: "_s + *m_recordFailure);
 }
 
 void TerminalBatch::finished(const QString& serial, bool provisioned) {

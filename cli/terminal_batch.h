@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <optional>
 
 #include "cli/output_format.h"
 #include "provisioning/provisioning_batch.h"
@@ -39,6 +40,9 @@ public:
     // written out as such, and the waiting ones never start; they report nothing more.
     void interruptRunning();
     const Tally& tally() const { return m_tally; }
+    // Why rows of these runs are not in the provisioning record yet; nothing when all are.
+    // Every append tries the kept rows again, so the latest one tells.
+    const std::optional<QString>& recordFailure() const { return m_recordFailure; }
 
 signals:
     void runFinished(const QString& serial, bool provisioned);
@@ -47,6 +51,8 @@ signals:
 
 private:
     void report(int index);
+    // Says at once when a run's row could not be written, and remembers why.
+    void noteRecord(const AutoProvisionState& ended);
     void finished(const QString& serial, bool provisioned);
 
     Console& m_console;
@@ -54,4 +60,5 @@ private:
     ProvisioningBatch m_runner;
     QSet<QString> m_running;
     Tally m_tally;
+    std::optional<QString> m_recordFailure;
 };

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "core/app_error.h"
+#include "core/process_lock.h"
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -51,12 +52,15 @@ QByteArray CsvAppendFile::formatRow(const QStringList& fields) {
     return formatted.join(u',').toUtf8() + recordEnd;
 }
 
-QByteArray CsvAppendFile::repairOfCutRecord() const {
+QByteArray CsvAppendFile::repairOfCutRecord(qint64 size) {
+    // Shorter than seen: replaced by someone else, read anew.
+    if (size < m_wholeUpTo) m_wholeUpTo = 0;
     QFile existing(m_path);
-    if (!existing.open(QIODevice::ReadOnly)) {
+    if (!existing.open(QIODevice::ReadOnly) || !existing.seek(m_wholeUpTo)) {
         throw AppError(QStringLiteral("Unable to read %1: %2").arg(m_path, existing.errorString()));
     }
-    const QByteArray content = existing.readAll();
+    const QByteArray content = existing.read(size - m_wholeUpTo);
+    if (content.isEmpty()) return QByteArray();
     // Quotes come in pairs in every complete record (delimiters and doubled quotes alike), so
     // an odd count means the file ends inside a quoted field that must be closed first.
     if (content.count('"') % 2 != 0) return QByteArrayLiteral("\"") + recordEnd;
@@ -65,9 +69,15 @@ QByteArray CsvAppendFile::repairOfCutRecord() const {
     return QByteArray();
 }
 
-void CsvAppendFile::append(const QList<QStringList>& rows) const {
-    const bool isNew = QFileInfo(m_path).size() == 0;  // a missing file has size 0 too
-    QByteArray bytes = isNew ? byteOrderMark + formatRow(m_header) : repairOfCutRecord();
+void CsvAppendFile::append(const QList<QStringList>& rows) {
+    std::unique_ptr<ProcessLock> turn;
+    try {
+        turn = ProcessLock::acquire(m_path + QStringLiteral(".lock"));
+    } catch (const AppError& error) {
+        throw AppError(QStringLiteral("Unable to write %1: %2").arg(m_path, error.text()));
+    }
+    const qint64 size = QFileInfo(m_path).size();  // a missing file has size 0 too
+    QByteArray bytes = size == 0 ? byteOrderMark + formatRow(m_header) : repairOfCutRecord(size);
     for (const QStringList& row : rows) bytes += formatRow(row);
 
     QFile file(m_path);
@@ -75,4 +85,5 @@ void CsvAppendFile::append(const QList<QStringList>& rows) const {
         !syncToDisk(file)) {
         throw AppError(QStringLiteral("Unable to write %1: %2").arg(m_path, file.errorString()));
     }
+    m_wholeUpTo = size + bytes.size();
 }

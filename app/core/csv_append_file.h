@@ -14,9 +14,10 @@ public:
 
     // Appends the rows with one write and syncs them to disk; a new or empty file gets the
     // byte-order mark and the header first. A last row cut short by an earlier crash is closed
-    // first, so the new rows start on a line of their own. Raises AppError when the rows cannot
-    // be written.
-    void append(const QList<QStringList>& rows) const;
+    // first, so the new rows start on a line of their own. Appends of several processes take
+    // turns (a lock file beside it), so rows stay whole and the header is written once. Raises
+    // AppError when the rows cannot be written.
+    void append(const QList<QStringList>& rows);
 
     const QString& path() const { return m_path; }
 
@@ -27,8 +28,12 @@ public:
     static QString formatField(const QString& field);
 
 private:
-    QByteArray repairOfCutRecord() const;
+    // What closes a record cut short at the end of the file, reading only what was written
+    // since this object's last append.
+    QByteArray repairOfCutRecord(qint64 size);
 
     QString m_path;
     QStringList m_header;
+    // The file ends in whole records up to here: the end of the last append seen.
+    qint64 m_wholeUpTo = 0;
 };

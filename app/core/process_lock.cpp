@@ -33,7 +33,7 @@ namespace {
 constexpr DWORD lockedOffset = 0x40000000;
 }  // namespace
 
-std::unique_ptr<ProcessLock> ProcessLock::tryAcquire(const QString& path) {
+std::unique_ptr<ProcessLock> ProcessLock::take(const QString& path, bool wait) {
     const HANDLE file =
         CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_READ | GENERIC_WRITE,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
@@ -43,8 +43,11 @@ std::unique_ptr<ProcessLock> ProcessLock::tryAcquire(const QString& path) {
     }
     OVERLAPPED at{};
     at.Offset = lockedOffset;
-    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+    if (!LockFileEx(file, flags, 0, 1, 0, &at)) {
+        const DWORD error = GetLastError();
         CloseHandle(file);
+        if (wait) throw openError(path, QStringLiteral("lock error %1").arg(error));
         return nullptr;
     }
     const QByteArray id = ownId();
@@ -58,14 +61,20 @@ ProcessLock::~ProcessLock() { CloseHandle(HANDLE(m_handle)); }
 
 #else
 
-std::unique_ptr<ProcessLock> ProcessLock::tryAcquire(const QString& path) {
+std::unique_ptr<ProcessLock> ProcessLock::take(const QString& path, bool wait) {
     const int file =
         ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (file < 0) throw openError(path, QString::fromLocal8Bit(strerror(errno)));
     // flock belongs to the open file, not the process: a second open of it here conflicts too,
     // and children started later do not inherit it (O_CLOEXEC).
-    if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+    int locked = -1;
+    do {
+        locked = ::flock(file, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
+    } while (locked != 0 && wait && errno == EINTR);
+    if (locked != 0) {
+        const QString reason = QString::fromLocal8Bit(strerror(errno));
         ::close(file);
+        if (wait) throw openError(path, reason);
         return nullptr;
     }
     const QByteArray id = ownId();
@@ -79,6 +88,12 @@ std::unique_ptr<ProcessLock> ProcessLock::tryAcquire(const QString& path) {
 ProcessLock::~ProcessLock() { ::close(int(m_handle)); }
 
 #endif
+
+std::unique_ptr<ProcessLock> ProcessLock::tryAcquire(const QString& path) {
+    return take(path, false);
+}
+
+std::unique_ptr<ProcessLock> ProcessLock::acquire(const QString& path) { return take(path, true); }
 
 std::optional<qint64> ProcessLock::holderOf(const QString& path) {
     QFile file(path);

@@ -17,11 +17,15 @@ public:
     // The lock on `path` (made when missing), or nothing when another holds it. Raises
     // AppError when the file cannot be opened.
     static std::unique_ptr<ProcessLock> tryAcquire(const QString& path);
+    // The lock on `path`, waiting while another holds it: for locks held only as long as one
+    // write takes. Raises AppError when the file cannot be opened or locked.
+    static std::unique_ptr<ProcessLock> acquire(const QString& path);
     // The process id the holder of `path` wrote; nothing when unreadable.
     static std::optional<qint64> holderOf(const QString& path);
 
 private:
     explicit ProcessLock(qintptr handle) : m_handle(handle) {}
+    static std::unique_ptr<ProcessLock> take(const QString& path, bool wait);
 
     qintptr m_handle;  // the open file: a descriptor, or a Windows handle
 };

@@ -184,6 +184,7 @@ void AutoProvisionController::finish(const Run& run, AutoProvisionState state) {
     state.recorded = m_record->append(FinishedRun{
         QDateTime::currentDateTimeUtc(), run.serial, state.imei, state.failedStep,
         state.error.value_or(QString()), std::chrono::milliseconds(run.clock.elapsed())});
+    if (!state.recorded) state.recordError = m_record->failure();
     publish(std::make_shared<const AutoProvisionState>(std::move(state)));
 }
 

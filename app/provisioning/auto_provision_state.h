@@ -30,6 +30,8 @@ struct AutoProvisionState {
     std::optional<AutoProvisionStep> failedStep = std::nullopt;
     // Set only in a final state whose row reached the provisioning record.
     bool recorded = false;
+    // In a final state whose row did not: why, with the record's path.
+    std::optional<QString> recordError = std::nullopt;
 
     // The one shared idle instance: the first state, and what reset and retry go back to.
     static std::shared_ptr<const AutoProvisionState> initial();

@@ -1,7 +1,6 @@
 #include "provisioning/provisioning_record.h"
 
 #include "core/app_error.h"
-#include "core/csv_append_file.h"
 #include "core/diagnostic_log.h"
 #include "core/platform.h"
 
@@ -48,13 +47,16 @@ std::optional<QString> ProvisioningRecord::folder() const {
 bool ProvisioningRecord::append(const FinishedRun& run) {
     m_unwritten.append(fields(run, m_platform.programVersion()));
     try {
-        const CsvAppendFile file(m_platform.supportFolder() + u'/' + fileName, header);
-        file.append(m_unwritten);
+        const QString path = m_platform.supportFolder() + u'/' + fileName;
+        if (!m_file || m_file->path() != path) m_file.emplace(path, header);
+        m_file->append(m_unwritten);
         m_unwritten.clear();
+        m_failure.reset();
         return true;
     } catch (const std::exception& error) {
+        m_failure = errorText(error);
         DiagnosticLog::write(QStringLiteral("ProvisioningRecord.append failed: %1 (%2 rows kept)")
-                                 .arg(errorText(error))
+                                 .arg(*m_failure)
                                  .arg(m_unwritten.size()));
         return false;
     }

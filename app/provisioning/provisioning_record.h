@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 
+#include "core/csv_append_file.h"
 #include "provisioning/auto_provision_state.h"
 
 class Platform;
@@ -37,8 +38,15 @@ public:
 
     // The folder that holds the record, or nothing when the support folder cannot be obtained.
     std::optional<QString> folder() const;
+    // Why the latest append could not write, with the record's path; nothing once it wrote.
+    const std::optional<QString>& failure() const { return m_failure; }
+    // Rows kept because they could not be written yet.
+    qsizetype unwrittenCount() const { return m_unwritten.size(); }
 
 private:
     Platform& m_platform;
     QList<QStringList> m_unwritten;
+    std::optional<QString> m_failure;
+    // Kept between appends: it remembers how far the file is known to be whole.
+    std::optional<CsvAppendFile> m_file;
 };

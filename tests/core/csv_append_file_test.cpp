@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <thread>
+#include <vector>
 
 #include "core/app_error.h"
 #include "strict_csv_reader.h"
@@ -80,7 +82,7 @@ TEST_F(CsvAppendFileTest, EmptyExistingFileGetsTheHeader) {
 }
 
 TEST_F(CsvAppendFileTest, UnwritableFolderRaises) {
-    const CsvAppendFile missing(dir.filePath(QStringLiteral("no/such/folder/record.csv")), {"A"});
+    CsvAppendFile missing(dir.filePath(QStringLiteral("no/such/folder/record.csv")), {"A"});
     EXPECT_THROW(missing.append({{"1"}}), AppError);
 }
 
@@ -112,5 +114,39 @@ INSTANTIATE_TEST_SUITE_P(
                     CutCase{"InsideDoubledQuote", "2,\"say \"\"", {"2", "say \""}},
                     CutCase{"BetweenCarriageReturnAndLineFeed", "2,x\r", {"2", "x"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A crash of another writer after this one's last append is repaired without reading the rows
+// before it again.
+TEST_F(CsvAppendFileTest, ARowCutAfterTheLastAppendIsClosedToo) {
+    CsvAppendFile record = file();
+    record.append({{"1", "x"}});
+    QFile raw(path());
+    ASSERT_TRUE(raw.open(QIODevice::Append));
+    raw.write("2,\"cut");
+    raw.close();
+    record.append({{"3", "y"}});
+    EXPECT_EQ(records(), (QList<QStringList>{{"A", "B"}, {"1", "x"}, {"2", "cut"}, {"3", "y"}}));
+}
+
+// Writers that start together on a new file: one header, every row whole.
+TEST_F(CsvAppendFileTest, WritersTakeTurns) {
+    constexpr int writers = 4;
+    constexpr int rowsEach = 25;
+    std::vector<std::thread> threads;
+    for (int writer = 0; writer < writers; ++writer) {
+        threads.emplace_back([this, writer] {
+            CsvAppendFile own(path(), {"A", "B"});
+            for (int row = 0; row < rowsEach; ++row) {
+                own.append({{QString::number(writer), QStringLiteral("row, \"%1\"").arg(row)}});
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    const auto read = records();
+    ASSERT_TRUE(read.has_value()) << bytes().toStdString();
+    ASSERT_EQ(read->size(), 1 + writers * rowsEach);
+    EXPECT_EQ(read->count(QStringList{"A", "B"}), 1);
+    for (const QStringList& row : read->mid(1)) EXPECT_EQ(row.size(), 2);
+}
 
 }  // namespace
