@@ -2,11 +2,11 @@
 
 #include "cli/console.h"
 #include "core/app_error.h"
-#include "state/app_state.h"
+#include "state/app_services.h"
 
-QCoro::Task<std::optional<QList<Device>>> attachedDevices(AppState& state, Console& console) {
+QCoro::Task<std::optional<QList<Device>>> attachedDevices(AppServices& services, Console& console) {
     try {
-        co_return co_await state.servicesCell.get().getDevices();
+        co_return co_await services.servicesCell.get().getDevices();
     } catch (const std::exception& error) {
         console.message(errorText(error));
     }

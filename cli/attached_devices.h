@@ -6,9 +6,9 @@
 
 #include "adb/device.h"
 
-class AppState;
+class AppServices;
 class Console;
 
 // The devices ADB lists now, through the services graph; nothing when ADB could not list them
 // (no ADB, a time-out), with the reason written as the one-line message.
-QCoro::Task<std::optional<QList<Device>>> attachedDevices(AppState& state, Console& console);
+QCoro::Task<std::optional<QList<Device>>> attachedDevices(AppServices& services, Console& console);
