@@ -1,5 +1,6 @@
 // The application module's entry, called by the engine once the UI toolkit runs: puts the
-// platform services in place, then the root SetupApp inside AppState.
+// platform services in place, then the root SetupApp inside AppState, the window's session on
+// the services root.
 #include <QCoreApplication>
 #include <QDir>
 #include <QString>
@@ -9,6 +10,7 @@
 #include "core/app_error.h"
 #include "core/diagnostic_log.h"
 #include "core/system_platform.h"
+#include "state/app_services.h"
 #include "state/app_state.h"
 #include "state/transfer_module.h"
 #include "ui/frame/desktop_url_opener.h"
@@ -38,10 +40,10 @@ void installDiagnosticLog() {
 
 // The update check's request runs in the fetch helper beside the program, so that the network
 // and TLS stacks never load into the window's process at start.
-AppState::UpdateCheck updateCheck() {
+AppServices::UpdateCheck updateCheck() {
     const QString helper =
         QCoreApplication::applicationDirPath() + QStringLiteral("/zentrova_update_fetch");
-    return AppState::builtInUpdateCheck(systemPlatform(), helperFetch(helper));
+    return AppServices::builtInUpdateCheck(systemPlatform(), helperFetch(helper));
 }
 
 }  // namespace
@@ -54,8 +56,8 @@ extern "C" Q_DECL_EXPORT void* zentrova_module_main(const ZentrovaModuleContext*
     const QString assets = QString::fromUtf8(context->assets_path);
     // The transfer module lies beside this module, above the asset folder.
     const QString transfers = QDir::cleanPath(assets + QStringLiteral("/../transfer.so"));
-    auto state = std::make_unique<AppState>(systemPlatform(), assets,
-                                            AppState::builtInPlatformToolsLocation(), updateCheck(),
-                                            moduleTransferKit(transfers));
-    return new SetupApp(std::move(state), assets);
+    auto services = std::make_unique<AppServices>(systemPlatform(), assets,
+                                                  AppServices::builtInPlatformToolsLocation(),
+                                                  updateCheck(), moduleTransferKit(transfers));
+    return new SetupApp(std::make_unique<AppState>(std::move(services)), assets);
 }

@@ -6,13 +6,13 @@
 #include "cli/console.h"
 #include "cli/json_text.h"
 #include "core/app_error.h"
-#include "state/app_state.h"
+#include "state/app_services.h"
 
 using namespace Qt::StringLiterals;
 
 QCoro::Task<AdbPreparation::Outcome> AdbPreparation::prepare(const CommandLine& options) {
     if (options.adbPath) co_return co_await useNamed(*options.adbPath);
-    AdbBinaryManager& locator = m_state.adbBinaryManagerCell.get();
+    AdbBinaryManager& locator = m_services.adbBinaryManagerCell.get();
     const std::optional<QString> found = co_await locator.findAdb();
     if (found) co_return Outcome::usable(*found);
     if (options.downloadAdb) co_return co_await download();
@@ -26,12 +26,12 @@ QCoro::Task<AdbPreparation::Outcome> AdbPreparation::useNamed(QString path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     // Not in one expression with the file test: GCC 12 cannot compile a co_await behind &&.
     bool usable = QFileInfo(absolute).isFile();
-    if (usable) usable = co_await m_state.adbBinaryManagerCell.get().identifiesAsAdb(absolute);
+    if (usable) usable = co_await m_services.adbBinaryManagerCell.get().identifiesAsAdb(absolute);
     if (!usable) {
         co_return Outcome::none(u"No usable ADB at "_s + jsonText(path) +
                                 u": it must run and answer \"adb version\"."_s);
     }
-    m_state.chooseAdb(absolute);
+    m_services.chooseAdb(absolute);
     co_return Outcome::usable(absolute);
 }
 
@@ -43,7 +43,7 @@ QCoro::Task<AdbPreparation::Outcome> AdbPreparation::download() {
     m_console.progress(u"Downloading platform-tools..."_s, true);
     std::optional<QString> path;
     try {
-        path = co_await m_state.adbBinaryManagerCell.get().downloadAndExtract(onProgress);
+        path = co_await m_services.adbBinaryManagerCell.get().downloadAndExtract(onProgress);
     } catch (const std::exception& error) {
         m_console.endProgress();
         co_return Outcome::none(u"Download error: "_s + errorText(error));

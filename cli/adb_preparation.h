@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-class AppState;
+class AppServices;
 class Console;
 struct CommandLine;
 
@@ -22,7 +22,8 @@ public:
         static Outcome none(QString problem) { return {std::nullopt, std::move(problem)}; }
     };
 
-    AdbPreparation(AppState& state, Console& console) : m_state(state), m_console(console) {}
+    AdbPreparation(AppServices& services, Console& console)
+        : m_services(services), m_console(console) {}
 
     QCoro::Task<Outcome> prepare(const CommandLine& options);
 
@@ -31,7 +32,7 @@ private:
     QCoro::Task<Outcome> download();
     void showProgress(qint64 received, qint64 total);
 
-    AppState& m_state;
+    AppServices& m_services;
     Console& m_console;
     int m_shownPercent = -1;
 };

@@ -4,20 +4,14 @@
 #include <QRegularExpression>
 
 #include "cli/json_text.h"
+#include "cli/subcommand.h"
 #include "provisioning/input_rules.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-using Command = CommandLine::Command;
-
-std::optional<Command> commandNamed(const QString& word) {
-    if (word == u"devices") return Command::devices;
-    if (word == u"run") return Command::run;
-    if (word == u"watch") return Command::watch;
-    return std::nullopt;
-}
+using Request = CommandLine::Request;
 
 bool isUpdateOrigin(const QString& text) {
     static const QRegularExpression origin(
@@ -103,29 +97,46 @@ std::optional<UsageError> readArguments(const QStringList& arguments, Reading& r
     return std::nullopt;
 }
 
-// The command and what it takes, once every argument is read.
-std::optional<UsageError> checkCommand(Reading& reading) {
-    CommandLine& line = reading.line;
-    if (reading.words.isEmpty()) return UsageError{u"No command given"_s};
-    const std::optional<Command> command = commandNamed(reading.words.first());
-    if (!command) return UsageError{u"Unknown command: "_s + jsonText(reading.words.first())};
-    line.command = *command;
-    const QStringList rest = reading.words.mid(1);
-    if (line.command != Command::run && !rest.isEmpty()) {
-        return UsageError{u"Unexpected argument: "_s + jsonText(rest.first())};
+// The names of the commands given devices, for a refusal of --all elsewhere.
+QString commandsTakingDevices() {
+    QStringList names;
+    for (const Subcommand& command : subcommands()) {
+        if (command.takesDevices) names.append(command.name);
     }
-    if (line.command != Command::run && line.all) return UsageError{u"--all is only for run"_s};
-    if (line.command == Command::run && line.all && !rest.isEmpty()) {
-        return UsageError{u"run takes --all or serials, not both"_s};
+    return names.join(u" or "_s);
+}
+
+// What follows the command's name: its devices, or nothing.
+std::optional<UsageError> checkOperands(const Subcommand& command, const QStringList& rest,
+                                        CommandLine& line) {
+    if (!command.takesDevices) {
+        if (!rest.isEmpty()) return UsageError{u"Unexpected argument: "_s + jsonText(rest.first())};
+        if (line.all) return UsageError{u"--all is only for "_s + commandsTakingDevices()};
+        return std::nullopt;
     }
-    if (line.command == Command::run && !line.all && rest.isEmpty()) {
-        return UsageError{u"run needs --all or the serials of the devices"_s};
+    if (line.all && !rest.isEmpty()) {
+        return UsageError{command.name + u" takes --all or serials, not both"_s};
+    }
+    if (!line.all && rest.isEmpty()) {
+        return UsageError{command.name + u" needs --all or the serials of the devices"_s};
     }
     for (const QString& serial : rest) {
         if (!isValidSerial(serial))
             return UsageError{u"Invalid device serial: "_s + jsonText(serial)};
         if (!line.serials.contains(serial)) line.serials.append(serial);
     }
+    return std::nullopt;
+}
+
+// The command and what it takes, once every argument is read.
+std::optional<UsageError> checkCommand(Reading& reading) {
+    CommandLine& line = reading.line;
+    if (reading.words.isEmpty()) return UsageError{u"No command given"_s};
+    const Subcommand* command = subcommandNamed(reading.words.first());
+    if (!command) return UsageError{u"Unknown command: "_s + jsonText(reading.words.first())};
+    line.request = Request::command;
+    line.command = command;
+    if (auto error = checkOperands(*command, reading.words.mid(1), line)) return error;
     if (line.adbPath && line.downloadAdb) {
         return UsageError{u"--adb and --download-adb cannot be used together"_s};
     }
@@ -135,6 +146,20 @@ std::optional<UsageError> checkCommand(Reading& reading) {
     return std::nullopt;
 }
 
+// A command's lines under "Commands:": its form, then what it does from the description column
+// on, below the form when the form leaves no room.
+QString helpEntry(const Subcommand& command) {
+    constexpr qsizetype descriptionColumn = 33;
+    const QString indent(descriptionColumn, u' ');
+    QString entry = u"  "_s + command.synopsis;
+    if (entry.size() < descriptionColumn) {
+        entry = entry.leftJustified(descriptionColumn);
+    } else {
+        entry += u'\n' + indent;
+    }
+    return entry + QString(command.summary).replace(u'\n', u'\n' + indent) + u'\n';
+}
+
 }  // namespace
 
 std::variant<CommandLine, UsageError> CommandLine::parse(const QStringList& arguments) {
@@ -142,7 +167,7 @@ std::variant<CommandLine, UsageError> CommandLine::parse(const QStringList& argu
     if (auto error = readArguments(arguments, reading)) return *error;
     // Help and version are answered whatever else the line holds.
     if (reading.help || reading.version) {
-        reading.line.command = reading.help ? Command::help : Command::version;
+        reading.line.request = reading.help ? Request::help : Request::version;
         return reading.line;
     }
     if (auto error = checkCommand(reading)) return *error;
@@ -150,23 +175,17 @@ std::variant<CommandLine, UsageError> CommandLine::parse(const QStringList& argu
 }
 
 QString CommandLine::helpText() {
-    return uR"(Usage: zentrova_provision COMMAND [OPTIONS]
+    QString help =
+        uR"(Usage: zentrova_provision COMMAND [OPTIONS]
 
 Provisions Android devices for ZENTROVA MDM from a terminal: installs the agent, makes it
 Device Owner, reads the IMEI, switches developer settings off and reboots the device.
 
 Commands:
-  devices [--json]               list the attached devices: "<serial><TAB><status>", or with
-                                 --json one JSON array of {"serial", "status"}
-  run (--all | SERIAL...) [--json]
-                                 provision the named devices, or every Connected one, all at
-                                 once; a line per step, or with --json one JSON object per step
-                                 (JSON Lines)
-  watch [--json]                 station mode: provision each device once as it becomes
-                                 Connected, until Ctrl-C (SIGINT) or SIGTERM. The first stops
-                                 taking devices and waits for the running ones; a second ends
-                                 at once, recording the runs cut short as "interrupted"
-
+)"_s;
+    for (const Subcommand& command : subcommands()) help += helpEntry(command);
+    return help +
+           uR"(
 Options:
   --adb PATH                     use this ADB executable instead of searching for one
   --download-adb                 when no ADB is found, download platform-tools into the

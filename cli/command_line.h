@@ -8,6 +8,8 @@
 
 #include "cli/output_format.h"
 
+struct Subcommand;
+
 // A command line that cannot be carried out, with the one line that says why.
 struct UsageError {
     QString message;
@@ -15,9 +17,12 @@ struct UsageError {
 
 // What the program was asked to do, read from its arguments.
 struct CommandLine {
-    enum class Command { devices, run, watch, help, version };
+    // A command of the table, or instead --help or --version, which are answered whatever else
+    // the line holds (help first).
+    enum class Request { command, help, version };
 
-    Command command = Command::help;
+    Request request = Request::help;
+    const Subcommand* command = nullptr;  // the one asked for, with Request::command
     bool json = false;
     bool all = false;
     QStringList serials;  // each passes the input rules; in the order given, each once

@@ -1,20 +1,14 @@
 #include "cli/devices_command.h"
 
-#include <variant>
-
 #include "cli/attached_devices.h"
 #include "cli/command_line.h"
 #include "cli/console.h"
-#include "cli/preflight.h"
 
 using namespace Qt::StringLiterals;
 
 QCoro::Task<ExitCode> DevicesCommand::execute() {
-    const std::variant<QString, ExitCode> cleared =
-        co_await preflight(m_state, m_console, m_options);
-    if (const ExitCode* refusal = std::get_if<ExitCode>(&cleared)) co_return *refusal;
     const std::optional<QList<Device>> devices =
-        co_await attachedDevices(std::get<QString>(cleared), m_console);
+        co_await attachedDevices(m_adbPath, m_console);
     if (!devices) co_return ExitCode::noAdb;
 
     m_console.result(m_options.format().devices(*devices));

@@ -3,21 +3,24 @@
 #include <QCoro/QCoroTask>
 
 #include "cli/exit_code.h"
+#include "cli/subcommand.h"
 
-class AppState;
+class AppServices;
 class Console;
 struct CommandLine;
 
 // `devices`: the attached devices, as lines or as one JSON array.
 class DevicesCommand {
 public:
-    DevicesCommand(AppState& state, Console& console, const CommandLine& options)
-        : m_state(state), m_console(console), m_options(options) {}
+    explicit DevicesCommand(const Subcommand::Context& context)
+        : m_console(context.console),
+          m_options(context.options),
+          m_adbPath(context.adbPath) {}
 
     QCoro::Task<ExitCode> execute();
 
 private:
-    AppState& m_state;
     Console& m_console;
     const CommandLine& m_options;
+    QString m_adbPath;
 };

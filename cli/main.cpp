@@ -1,5 +1,5 @@
-// zentrova_provision: the provisioning of the window from a terminal, on the same state and
-// services, without a window (Qt Core and Network only).
+// zentrova_provision: the provisioning of the window from a terminal, on the same services
+// root, without the window's session (Qt Core and Network only).
 #include <QCoreApplication>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -8,15 +8,14 @@
 
 #include "cli/command_line.h"
 #include "cli/console.h"
-#include "cli/devices_command.h"
 #include "cli/exit_code.h"
-#include "cli/run_command.h"
-#include "cli/station_mode.h"
+#include "cli/preflight.h"
+#include "cli/subcommand.h"
 #include "core/app_error.h"
 #include "core/diagnostic_log.h"
 #include "core/program_version.h"
 #include "core/system_platform.h"
-#include "state/app_state.h"
+#include "state/app_services.h"
 #include "update/network_fetch.h"
 #include "update/update_checker.h"
 
@@ -26,9 +25,9 @@ namespace {
 
 // The built-in update check, or the staging endpoint the command line names, trusted through
 // its own certificate authority besides the system's.
-std::variant<AppState::UpdateCheck, UsageError> updateCheckFor(const CommandLine& options,
-                                                               Platform& platform) {
-    if (!options.updateHost) return AppState::builtInUpdateCheck(platform, networkFetch());
+std::variant<AppServices::UpdateCheck, UsageError> updateCheckFor(const CommandLine& options,
+                                                                  Platform& platform) {
+    if (!options.updateHost) return AppServices::builtInUpdateCheck(platform, networkFetch());
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     if (options.updateCertificateAuthority) {
         const QList<QSslCertificate> authority =
@@ -44,25 +43,16 @@ std::variant<AppState::UpdateCheck, UsageError> updateCheckFor(const CommandLine
     return [checker] { return checker->checkForUpdate(); };
 }
 
-QCoro::Task<ExitCode> execute(AppState& state, Platform& platform, Console& console,
-                              const CommandLine& options) {
-    switch (options.command) {
-        case CommandLine::Command::devices:
-            co_return co_await DevicesCommand(state, console, options).execute();
-        case CommandLine::Command::run:
-            co_return co_await RunCommand(state, console, options).execute();
-        case CommandLine::Command::watch:
-            co_return co_await StationMode(state, platform, console, options).execute();
-        case CommandLine::Command::help:
-        case CommandLine::Command::version:
-            break;  // answered before the state is built
-    }
-    co_return ExitCode::done;
+// Readies what the command's row needs, then runs it.
+QCoro::Task<ExitCode> execute(Subcommand::Context context) {
+    const Subcommand& command = *context.options.command;
+    const std::optional<ExitCode> refusal = co_await preflight(command, context);
+    if (refusal) co_return *refusal;
+    co_return co_await command.execute(context);
 }
 
-QCoro::Task<> executeThenQuit(AppState& state, Platform& platform, Console& console,
-                              const CommandLine& options) {
-    const ExitCode code = co_await execute(state, platform, console, options);
+QCoro::Task<> executeThenQuit(Subcommand::Context context) {
+    const ExitCode code = co_await execute(context);
     QCoreApplication::exit(int(code));
 }
 
@@ -83,11 +73,11 @@ int main(int argc, char* argv[]) {
     const auto parsed = CommandLine::parse(QCoreApplication::arguments().mid(1));
     if (const auto* error = std::get_if<UsageError>(&parsed)) return usageError(console, *error);
     const CommandLine& options = std::get<CommandLine>(parsed);
-    if (options.command == CommandLine::Command::help) {
+    if (options.request == CommandLine::Request::help) {
         console.result(CommandLine::helpText());
         return int(ExitCode::done);
     }
-    if (options.command == CommandLine::Command::version) {
+    if (options.request == CommandLine::Request::version) {
         console.result(u"zentrova_provision "_s + builtInProgramVersion() + u'\n');
         return int(ExitCode::done);
     }
@@ -102,11 +92,11 @@ int main(int argc, char* argv[]) {
     if (const auto* error = std::get_if<UsageError>(&updateCheck)) {
         return usageError(console, *error);
     }
-    AppState state(platform, QCoreApplication::applicationDirPath() + u"/data/assets"_s,
-                   AppState::builtInPlatformToolsLocation(),
-                   std::get<AppState::UpdateCheck>(updateCheck));
+    // The services alone: the window's session and its cells have no part here.
+    AppServices services(platform, QCoreApplication::applicationDirPath() + u"/data/assets"_s,
+                         AppServices::builtInPlatformToolsLocation(),
+                         std::get<AppServices::UpdateCheck>(updateCheck));
     // Started once the event loop runs, so that its end can end the loop.
-    QTimer::singleShot(0, &application,
-                       [&] { executeThenQuit(state, platform, console, options); });
+    QTimer::singleShot(0, &application, [&] { executeThenQuit({services, console, options}); });
     return QCoreApplication::exec();
 }

@@ -1,52 +1,41 @@
 #include "cli/preflight.h"
 
-#include <QDeadlineTimer>
-
 #include "cli/adb_preparation.h"
-#include "cli/command_line.h"
 #include "cli/console.h"
-#include "core/condition_wait.h"
-#include "state/app_state.h"
+#include "state/app_services.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // The release the update check announces as required, or nothing: as in the window, every
-// failure of the check lets the work go on.
-QCoro::Task<std::optional<UpdateInfo>> requiredUpdate(AppState& state) {
-    auto& cell = state.updateCheckCell;
-    const CellWatch watch = cell.watch();
-    // The check keeps its own time limit.
-    co_await waitForCondition(
-        &cell, &Cell::changed, [&cell] { return !cell.current().computing; },
-        QDeadlineTimer(QDeadlineTimer::Forever));
-    const std::optional<std::optional<UpdateInfo>>& result = cell.current().value;
-    if (!result || !*result || !(*result)->updateAvailable) co_return std::nullopt;
-    co_return std::optional<UpdateInfo>(**result);
-}
-
-bool provisions(const CommandLine& options) {
-    return options.command == CommandLine::Command::run ||
-           options.command == CommandLine::Command::watch;
+// failure of the check lets the work go on. The check keeps its own time limit.
+QCoro::Task<std::optional<UpdateInfo>> requiredUpdate(AppServices& services) {
+    const std::optional<UpdateInfo> release = co_await services.checkForUpdate();
+    if (!release || !release->updateAvailable) co_return std::nullopt;
+    co_return release;
 }
 
 }  // namespace
 
-QCoro::Task<std::variant<QString, ExitCode>> preflight(AppState& state, Console& console,
-                                                       const CommandLine& options) {
-    if (provisions(options)) {
-        if (const std::optional<UpdateInfo> release = co_await requiredUpdate(state)) {
-            console.message(
+QCoro::Task<std::optional<ExitCode>> preflight(const Subcommand& command,
+                                               Subcommand::Context& context) {
+    if (command.needsUpdateCheck) {
+        const std::optional<UpdateInfo> release = co_await requiredUpdate(context.services);
+        if (release) {
+            context.console.message(
                 u"A new version %1 is required: %2"_s.arg(release->version, release->downloadUrl));
             co_return ExitCode::updateRequired;
         }
     }
-    AdbPreparation preparation(state, console);
-    const AdbPreparation::Outcome adb = co_await preparation.prepare(options);
+    if (!command.needsAdb && !command.needsTracker) co_return std::nullopt;
+    AdbPreparation preparation(context.services, context.console);
+    const AdbPreparation::Outcome adb = co_await preparation.prepare(context.options);
     if (!adb.adbPath) {
-        console.message(adb.problem);
+        context.console.message(adb.problem);
         co_return ExitCode::noAdb;
     }
-    co_return *adb.adbPath;
+    context.adbPath = *adb.adbPath;
+    if (command.needsTracker) context.tracker = &context.services.deviceTracker(*adb.adbPath);
+    co_return std::nullopt;
 }

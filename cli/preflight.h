@@ -1,17 +1,14 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QString>
-#include <variant>
+#include <optional>
 
 #include "cli/exit_code.h"
+#include "cli/subcommand.h"
 
-class AppState;
-class Console;
-struct CommandLine;
-
-// What a command needs before it touches a device: for the commands that provision, the
-// window's update check first (a newer release that must be installed ends them); then a
-// usable ADB. Gives the ADB's path, or the exit code, with its one-line message written.
-QCoro::Task<std::variant<QString, ExitCode>> preflight(AppState& state, Console& console,
-                                                       const CommandLine& options);
+// What `command`'s row needs before it touches a device, readied in order: the window's update
+// check (a newer release that must be installed ends it), a usable ADB, the device tracker on
+// that ADB (put in `context`). Nothing when all is ready, else the exit code, with its one-line
+// message written.
+QCoro::Task<std::optional<ExitCode>> preflight(const Subcommand& command,
+                                               Subcommand::Context& context);

@@ -5,7 +5,6 @@
 #include "cli/attached_devices.h"
 #include "cli/console.h"
 #include "cli/interrupt_signals.h"
-#include "cli/preflight.h"
 #include "cli/terminal_batch.h"
 #include "core/child_process.h"
 #include "core/condition_wait.h"
@@ -38,11 +37,8 @@ std::variant<QList<BatchDevice>, UsageError> RunCommand::targets(const CommandLi
 }
 
 QCoro::Task<ExitCode> RunCommand::execute() {
-    const std::variant<QString, ExitCode> cleared =
-        co_await preflight(m_state, m_console, m_options);
-    if (const ExitCode* refusal = std::get_if<ExitCode>(&cleared)) co_return *refusal;
     const std::optional<QList<Device>> attached =
-        co_await attachedDevices(std::get<QString>(cleared), m_console);
+        co_await attachedDevices(m_adbPath, m_console);
     if (!attached) co_return ExitCode::noAdb;
     const std::variant<QList<BatchDevice>, UsageError> chosen = targets(m_options, *attached);
     if (const UsageError* error = std::get_if<UsageError>(&chosen)) {
@@ -50,7 +46,7 @@ QCoro::Task<ExitCode> RunCommand::execute() {
         co_return ExitCode::usage;
     }
 
-    TerminalBatch batch(m_state, m_console, m_options.format());
+    TerminalBatch batch(m_services, m_console, m_options.format());
     // From here on a Ctrl-C is ours: the first waits for the runs, a second cuts them short.
     InterruptSignals interrupts;
     QObject::connect(&interrupts, &InterruptSignals::received, &batch, [&](int count) {

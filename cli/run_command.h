@@ -8,17 +8,21 @@
 #include "adb/device.h"
 #include "cli/command_line.h"
 #include "cli/exit_code.h"
+#include "cli/subcommand.h"
 #include "provisioning/batch_device.h"
 
-class AppState;
+class AppServices;
 class Console;
 
 // `run`: provisions the named devices, or every Connected one, side by side (as many at a time
 // as the provisioning runner allows), and ends when every run has ended.
 class RunCommand {
 public:
-    RunCommand(AppState& state, Console& console, const CommandLine& options)
-        : m_state(state), m_console(console), m_options(options) {}
+    explicit RunCommand(const Subcommand::Context& context)
+        : m_services(context.services),
+          m_console(context.console),
+          m_options(context.options),
+          m_adbPath(context.adbPath) {}
 
     QCoro::Task<ExitCode> execute();
 
@@ -29,7 +33,8 @@ public:
                                                                 const QList<Device>& attached);
 
 private:
-    AppState& m_state;
+    AppServices& m_services;
     Console& m_console;
     const CommandLine& m_options;
+    QString m_adbPath;
 };

@@ -6,36 +6,31 @@
 #include "cli/command_line.h"
 #include "cli/console.h"
 #include "cli/interrupt_signals.h"
-#include "cli/preflight.h"
 #include "cli/terminal_batch.h"
 #include "core/child_process.h"
 #include "core/condition_wait.h"
 
 using namespace Qt::StringLiterals;
 
-StationMode::StationMode(AppState& state, Platform& platform, Console& console,
-                         const CommandLine& options)
-    : m_state(state), m_platform(platform), m_console(console), m_options(options) {}
+StationMode::StationMode(const Subcommand::Context& context)
+    : m_services(context.services),
+      m_console(context.console),
+      m_options(context.options),
+      m_tracker(*context.tracker) {}
 
 StationMode::~StationMode() = default;
 
 QCoro::Task<ExitCode> StationMode::execute() {
-    const std::variant<QString, ExitCode> cleared =
-        co_await preflight(m_state, m_console, m_options);
-    if (const ExitCode* refusal = std::get_if<ExitCode>(&cleared)) co_return *refusal;
-
-    m_batch = std::make_unique<TerminalBatch>(m_state, m_console, m_options.format());
+    m_batch = std::make_unique<TerminalBatch>(m_services, m_console, m_options.format());
     connect(m_batch.get(), &TerminalBatch::runFinished, this,
             [this](const QString& serial, bool provisioned) {
                 m_ledger.finished(serial, provisioned);
             });
     connect(m_batch.get(), &TerminalBatch::settled, this, &StationMode::progressed);
-    m_tracker = std::make_unique<DeviceTracker>(AdbRunner(std::get<QString>(cleared)),
-                                                DeviceTracker::serverPortOf(m_platform));
-    connect(m_tracker.get(), &DeviceTracker::devicesChanged, this, &StationMode::take);
-    connect(m_tracker.get(), &DeviceTracker::restarting, this,
+    connect(&m_tracker, &DeviceTracker::devicesChanged, this, &StationMode::take);
+    connect(&m_tracker, &DeviceTracker::restarting, this,
             [this] { m_console.message(u"The adb server went away: starting it again."_s); });
-    connect(m_tracker.get(), &DeviceTracker::lost, this, [this](const QString& reason) {
+    connect(&m_tracker, &DeviceTracker::lost, this, [this](const QString& reason) {
         m_trackingLost = reason;
         stopTaking();
     });
@@ -43,7 +38,7 @@ QCoro::Task<ExitCode> StationMode::execute() {
     InterruptSignals interrupts;
     connect(&interrupts, &InterruptSignals::received, this, &StationMode::interruptArrived);
 
-    m_tracker->start();
+    m_tracker.start();
     co_await waitForCondition(
         this, &StationMode::progressed,
         [this] { return m_stopping && m_batch->runningCount() == 0; },
@@ -74,7 +69,7 @@ void StationMode::interruptArrived(int count) {
 
 void StationMode::stopTaking() {
     m_stopping = true;
-    m_tracker->stop();
+    m_tracker.stop();
     emit progressed();
 }
 

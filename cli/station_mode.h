@@ -8,11 +8,11 @@
 
 #include "cli/exit_code.h"
 #include "cli/station_ledger.h"
+#include "cli/subcommand.h"
 
-class AppState;
+class AppServices;
 class Console;
 class DeviceTracker;
-class Platform;
 class TerminalBatch;
 struct CommandLine;
 
@@ -22,7 +22,8 @@ struct CommandLine;
 class StationMode final : public QObject {
     Q_OBJECT
 public:
-    StationMode(AppState& state, Platform& platform, Console& console, const CommandLine& options);
+    // On the context's device tracker.
+    explicit StationMode(const Subcommand::Context& context);
     ~StationMode() override;
 
     QCoro::Task<ExitCode> execute();
@@ -37,12 +38,11 @@ private:
     void stopTaking();
     ExitCode end();
 
-    AppState& m_state;
-    Platform& m_platform;
+    AppServices& m_services;
     Console& m_console;
     const CommandLine& m_options;
+    DeviceTracker& m_tracker;
     std::unique_ptr<TerminalBatch> m_batch;
-    std::unique_ptr<DeviceTracker> m_tracker;
     StationLedger m_ledger;
     bool m_watching = false;
     bool m_stopping = false;

@@ -3,7 +3,7 @@
 #include "cli/console.h"
 #include "provisioning/auto_provision_controller.h"
 #include "provisioning/provisioning_step.h"
-#include "state/app_state.h"
+#include "state/app_services.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,12 +13,12 @@ QString TerminalBatch::Tally::summary() const {
     return text;
 }
 
-TerminalBatch::TerminalBatch(AppState& state, Console& console, OutputFormat format,
+TerminalBatch::TerminalBatch(AppServices& services, Console& console, OutputFormat format,
                              QObject* parent)
     : QObject(parent),
       m_console(console),
       m_format(format),
-      m_runner({}, [&state] { return state.makeAutoProvisionController(); }) {
+      m_runner({}, [&services] { return services.makeAutoProvisionController(); }) {
     connect(&m_runner, &ProvisioningBatch::entryChanged, this, &TerminalBatch::report);
 }
 

@@ -8,7 +8,7 @@
 #include "cli/output_format.h"
 #include "provisioning/provisioning_batch.h"
 
-class AppState;
+class AppServices;
 class Console;
 
 // Devices provisioned side by side by the one provisioning runner, on the one services graph;
@@ -26,7 +26,7 @@ public:
         QString summary() const;
     };
 
-    TerminalBatch(AppState& state, Console& console, OutputFormat format,
+    TerminalBatch(AppServices& services, Console& console, OutputFormat format,
                   QObject* parent = nullptr);
     ~TerminalBatch() override;
 

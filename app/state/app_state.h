@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QUrl>
-#include <functional>
+#include <memory>
 #include <optional>
 
 #include "adb/adb_binary_manager.h"
 #include "adb/device.h"
-#include "core/asset_bundle.h"
 #include "core/async_cell.h"
 #include "core/lazy_cell.h"
 #include "core/value_cell.h"
@@ -18,34 +15,22 @@
 #include "provisioning/auto_provision_controller.h"
 #include "provisioning/batch_device.h"
 #include "provisioning/provisioning_batch.h"
-#include "provisioning/provisioning_record.h"
-#include "state/transfer_kit.h"
-#include "update/document_fetch.h"
+#include "state/app_services.h"
 #include "update/update_info.h"
 
-// The application's state container: the only place where screens and services meet. Screens
-// watch, read, write or invalidate these cells; the cells own the services. Building it
-// computes nothing, and nothing touches ADB before devicesCell or adbPathCell is first watched.
+// The window's session on the services root: the only place where screens and services meet.
+// Screens watch, read, write or invalidate these cells; the cells own what the window shows.
+// Building it computes nothing, and nothing touches ADB before devicesCell or adbPathCell is
+// first watched.
 class AppState final : public QObject {
     Q_OBJECT
 public:
-    // The update check's computation: an announced newer release, or nothing.
-    using UpdateCheck = std::function<QCoro::Task<std::optional<UpdateInfo>>()>;
-
-    // `platformToolsLocation` is the HTTPS location the platform-tools archives are
-    // downloaded from; `transfers` makes the download and reads the APK.
-    AppState(Platform& platform, QString assetFolder, QUrl platformToolsLocation,
-             UpdateCheck updateCheck, TransferKit transfers = directTransferKit(),
-             QObject* parent = nullptr);
+    explicit AppState(std::unique_ptr<AppServices> services, QObject* parent = nullptr);
     // The window closing with runs going: each one cut short is recorded as interrupted, as
     // the terminal records it.
     ~AppState() override;
 
-    // The download location the build was configured with.
-    static QUrl builtInPlatformToolsLocation();
-    // The check of the update endpoint the build was configured with, on `platform`, making its
-    // request through `fetch`.
-    static UpdateCheck builtInUpdateCheck(Platform& platform, DocumentFetch fetch);
+    AppServices& services() const { return *m_services; }
 
     // The update-required screen's action: opens the release's download link in the system's
     // browser when the link is on the built-in update host.
@@ -59,27 +44,15 @@ public:
     void startBatch(QList<BatchDevice> devices);
     // Lets the batch go once its screen has closed.
     void endBatch();
-    // A provisioning controller of its own on the one AdbService, writing to the one shared
-    // record: for one device of several run side by side.
-    std::unique_ptr<AutoProvisionController> makeAutoProvisionController();
-    // Uses the ADB at `path` (known to work) instead of searching for one: both managers hold
-    // it, the locator even when it already exists. Call before the services are first used.
-    void chooseAdb(QString path);
 
 private:
-    Platform& m_platform;
-    AssetBundle m_assets;
-    QUrl m_platformToolsLocation;
-    TransferKit m_transfers;
-    // Every controller appends here, one row at a time.
-    std::shared_ptr<ProvisioningRecord> m_record;
-    std::optional<QString> m_chosenAdb;
+    // Declared first: it outlives every cell below and every run they hold.
+    std::unique_ptr<AppServices> m_services;
 
 public:
-    // The one AdbService and the graph behind it (see buildServices); kept for the whole run.
-    LazyCell<AdbService> servicesCell;
-    // A manager of its own, for the ADB-path cell and the download; kept for the whole run.
-    LazyCell<AdbBinaryManager> adbBinaryManagerCell;
+    // The root's cells, watched and read through the session like its own.
+    LazyCell<AdbService>& servicesCell;
+    LazyCell<AdbBinaryManager>& adbBinaryManagerCell;
     // The path of a usable ADB, or nothing; dropped when unwatched. Read again with every
     // re-read of devicesCell.
     AsyncCell<std::optional<QString>> adbPathCell;

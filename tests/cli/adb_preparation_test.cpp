@@ -14,7 +14,7 @@
 #include "fake_adb.h"
 #include "fake_platform.h"
 #include "https_test_server.h"
-#include "state/app_state.h"
+#include "state/app_services.h"
 #include "test_app.h"
 #include "wait_for.h"
 #include "zip_builder.h"
@@ -56,11 +56,11 @@ protected:
         };
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setCaCertificates({TestCertificates::shared().authority});
-        state = makeTestAppState(platform, server.baseLocation(), tls);
+        services = makeTestAppServices(platform, server.baseLocation(), tls);
     }
 
     AdbPreparation::Outcome prepare(const CommandLine& options) {
-        AdbPreparation preparation(*state, console);
+        AdbPreparation preparation(*services, console);
         return waitForTask(preparation.prepare(options));
     }
 
@@ -70,7 +70,7 @@ protected:
     FakeAdb adb;
     FakePlatform platform;
     HttpsTestServer server{TestCertificates::shared().server, TestCertificates::shared().serverKey};
-    std::unique_ptr<AppState> state;
+    std::unique_ptr<AppServices> services;
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     Console console{out, err};
@@ -102,7 +102,7 @@ TEST_F(AdbPreparationTest, DownloadsWhenAskedShowsItsProgressAndGoesOn) {
     EXPECT_EQ(lines.last(), "ADB downloaded to " + downloadedAdb());
     EXPECT_TRUE(contentOf(out).isEmpty()) << "standard output is for results";
     // The services find the downloaded copy by their own search.
-    EXPECT_NO_THROW(waitForTask(state->servicesCell.get().getDevices()));
+    EXPECT_NO_THROW(waitForTask(services->servicesCell.get().getDevices()));
     EXPECT_TRUE(platform.programRuns.contains(QStringList{downloadedAdb(), "version"}));
 }
 
@@ -134,7 +134,7 @@ TEST_F(AdbPreparationTest, ANamedAdbIsUsedWithoutSearching) {
     const auto outcome = prepare(options);
     ASSERT_EQ(outcome.adbPath, std::optional<QString>(adb.path()));
 
-    const QList<Device> devices = waitForTask(state->servicesCell.get().getDevices());
+    const QList<Device> devices = waitForTask(services->servicesCell.get().getDevices());
     ASSERT_EQ(devices.size(), 1);
     EXPECT_EQ(devices.first().serial, "R58M123");
     EXPECT_FALSE(platform.programRuns.contains(QStringList{"which", "adb"}));

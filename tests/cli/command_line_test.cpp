@@ -3,14 +3,27 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/subcommand.h"
+
 namespace {
 
-using Command = CommandLine::Command;
+// What a line asks for: the command's name, or the option answered instead.
+QString askedFor(const CommandLine& line) {
+    switch (line.request) {
+        case CommandLine::Request::help:
+            return QStringLiteral("--help");
+        case CommandLine::Request::version:
+            return QStringLiteral("--version");
+        case CommandLine::Request::command:
+            break;
+    }
+    return line.command ? QString(line.command->name) : QStringLiteral("(no command)");
+}
 
 struct AcceptedCase {
     const char* name;
     QStringList arguments;
-    Command command;
+    QString asked;  // a command's name, or --help or --version
     QStringList serials = {};
     bool all = false;
     bool json = false;
@@ -25,7 +38,7 @@ TEST_P(AcceptedCommandLine, ReadsAsAsked) {
     const auto* error = std::get_if<UsageError>(&parsed);
     ASSERT_EQ(error, nullptr) << error->message.toStdString();
     const CommandLine& line = std::get<CommandLine>(parsed);
-    EXPECT_EQ(line.command, GetParam().command);
+    EXPECT_EQ(askedFor(line), GetParam().asked);
     EXPECT_EQ(line.serials, GetParam().serials);
     EXPECT_EQ(line.all, GetParam().all);
     EXPECT_EQ(line.json, GetParam().json);
@@ -36,45 +49,44 @@ TEST_P(AcceptedCommandLine, ReadsAsAsked) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, AcceptedCommandLine,
     ::testing::Values(
-        AcceptedCase{"Devices", {"devices"}, Command::devices},
-        AcceptedCase{"DevicesJson", {"devices", "--json"}, Command::devices, {}, false, true},
-        AcceptedCase{
-            "OptionsBeforeTheCommand", {"--json", "watch"}, Command::watch, {}, false, true},
-        AcceptedCase{"RunAll", {"run", "--all"}, Command::run, {}, true},
+        AcceptedCase{"Devices", {"devices"}, "devices"},
+        AcceptedCase{"DevicesJson", {"devices", "--json"}, "devices", {}, false, true},
+        AcceptedCase{"OptionsBeforeTheCommand", {"--json", "watch"}, "watch", {}, false, true},
+        AcceptedCase{"RunAll", {"run", "--all"}, "run", {}, true},
         AcceptedCase{"RunSerialsInOrderEachOnce",
                      {"run", "R58M123", "192.168.1.20:5555", "R58M123", "emulator-5554"},
-                     Command::run,
+                     "run",
                      {"R58M123", "192.168.1.20:5555", "emulator-5554"}},
         AcceptedCase{"SerialAfterTheEndOfOptions",
                      {"run", "--", "-odd-but-valid"},
-                     Command::run,
+                     "run",
                      {"-odd-but-valid"}},
         AcceptedCase{"AdbPath",
                      {"devices", "--adb", "/opt/pt/adb"},
-                     Command::devices,
+                     "devices",
                      {},
                      false,
                      false,
                      QStringLiteral("/opt/pt/adb")},
         AcceptedCase{"AdbPathInline",
                      {"--adb=/opt/pt/adb", "devices"},
-                     Command::devices,
+                     "devices",
                      {},
                      false,
                      false,
                      QStringLiteral("/opt/pt/adb")},
         AcceptedCase{"DownloadAdb",
                      {"watch", "--download-adb"},
-                     Command::watch,
+                     "watch",
                      {},
                      false,
                      false,
                      std::nullopt,
                      true},
-        AcceptedCase{"Help", {"--help"}, Command::help},
-        AcceptedCase{"HelpWinsOverAnUnfinishedLine", {"run", "-h"}, Command::help},
-        AcceptedCase{"Version", {"--version"}, Command::version},
-        AcceptedCase{"HelpAndVersion", {"--version", "--help"}, Command::help}),
+        AcceptedCase{"Help", {"--help"}, "--help"},
+        AcceptedCase{"HelpWinsOverAnUnfinishedLine", {"run", "-h"}, "--help"},
+        AcceptedCase{"Version", {"--version"}, "--version"},
+        AcceptedCase{"HelpAndVersion", {"--version", "--help"}, "--help"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
@@ -144,6 +156,28 @@ TEST(CommandLineHelp, NamesEveryCommandOptionAndExitCode) {
     for (int code = 0; code <= 4; ++code) {
         EXPECT_TRUE(help.contains(QStringLiteral("\n  %1  ").arg(code))) << code;
     }
+}
+
+// Each command's form, with what it does from the 34th column on: beside a form that leaves
+// room, else below it.
+TEST(CommandLineHelp, ListsEachCommandWithItsFormAndWhatItDoes) {
+    const QString help = CommandLine::helpText();
+    const qsizetype start = help.indexOf("Commands:\n");
+    const qsizetype end = help.indexOf("\nOptions:\n");
+    ASSERT_TRUE(start >= 0 && end > start) << help.toStdString();
+    EXPECT_EQ(help.mid(start, end - start).toStdString(),
+              R"(Commands:
+  devices [--json]               list the attached devices: "<serial><TAB><status>", or with
+                                 --json one JSON array of {"serial", "status"}
+  run (--all | SERIAL...) [--json]
+                                 provision the named devices, or every Connected one, all at
+                                 once; a line per step, or with --json one JSON object per step
+                                 (JSON Lines)
+  watch [--json]                 station mode: provision each device once as it becomes
+                                 Connected, until Ctrl-C (SIGINT) or SIGTERM. The first stops
+                                 taking devices and waits for the running ones; a second ends
+                                 at once, recording the runs cut short as "interrupted"
+)");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/run_command.h"
+#include "cli/subcommand.h"
 
 namespace {
 
@@ -14,16 +15,21 @@ const QList<Device> attached{
     {"O", "O", S::offline},
 };
 
-CommandLine all() {
+CommandLine run() {
     CommandLine line;
-    line.command = CommandLine::Command::run;
+    line.request = CommandLine::Request::command;
+    line.command = subcommandNamed(u"run");
+    return line;
+}
+
+CommandLine all() {
+    CommandLine line = run();
     line.all = true;
     return line;
 }
 
 CommandLine named(QStringList serials) {
-    CommandLine line;
-    line.command = CommandLine::Command::run;
+    CommandLine line = run();
     line.serials = std::move(serials);
     return line;
 }

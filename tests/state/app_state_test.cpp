@@ -44,7 +44,7 @@ protected:
         adb.on({"devices"}, {.stdOut = "List of devices attached\nemulator-5554\tdevice\n"});
     }
 
-    AppState::UpdateCheck countingUpdateCheck(std::optional<UpdateInfo> result) {
+    AppServices::UpdateCheck countingUpdateCheck(std::optional<UpdateInfo> result) {
         return [this, result]() -> QCoro::Task<std::optional<UpdateInfo>> {
             ++updateChecks;
             co_return result;
@@ -52,9 +52,9 @@ protected:
     }
 
     AppState& makeState(std::optional<UpdateInfo> update = std::nullopt) {
-        state = std::make_unique<AppState>(platform, support.path(),
-                                           QUrl("https://127.0.0.1:9/repository"),
-                                           countingUpdateCheck(update));
+        state = std::make_unique<AppState>(std::make_unique<AppServices>(
+            platform, support.path(), QUrl("https://127.0.0.1:9/repository"),
+            countingUpdateCheck(update)));
         return *state;
     }
 
@@ -325,47 +325,9 @@ TEST_F(AppStateTest, ClosingWithRunsGoingRecordsThemAsInterrupted) {
     }
 }
 
-// Several devices at once: each controller runs its own device on the one services graph, and
-// each finished run leaves its own row.
-TEST_F(AppStateTest, ControllersMadeForSeveralDevicesShareTheOneServiceGraph) {
-    AppState& appState = makeState();
-    QDir(support.path()).mkpath("apk");
-    writeApk(support.filePath("apk/ZENTROVA.apk"),
-             {{"AndroidManifest.xml",
-               agentManifest("com.morvell.emm", "com.morvell.emm.receiver.DeviceOwnerReceiver")}});
-    const QStringList serials{"R58M123", "emulator-5554"};
-    for (const QString& serial : serials) {
-        const QStringList onDevice{"-s", serial};
-        adb.on(onDevice + QStringList{"shell", "dpm", "list-owners"}, {.stdOut = "no owners"});
-        adb.on(onDevice + QStringList{"install"}, {.stdOut = "Success", .delay = 300ms});
-        adb.on(onDevice + QStringList{"shell", "pm", "path"}, {.stdOut = "package:/data/app/x"});
-        adb.on(onDevice + QStringList{"shell", "dpm", "set-device-owner"}, {.stdOut = "Success"});
-    }
-
-    const auto first = appState.makeAutoProvisionController();
-    const auto second = appState.makeAutoProvisionController();
-    auto both = [](QCoro::Task<> a, QCoro::Task<> b) -> QCoro::Task<> {
-        co_await a;
-        co_await b;
-    };
-    QCoro::waitFor(both(first->start(serials[0]), second->start(serials[1])));
-
-    EXPECT_EQ(first->state().step, AutoProvisionStep::success);
-    EXPECT_EQ(second->state().step, AutoProvisionStep::success);
-    EXPECT_EQ(first->state().serial, serials[0]);
-    EXPECT_EQ(second->state().serial, serials[1]);
-    EXPECT_EQ(platform.programRuns.count(QStringList{"which", "adb"}), 1)
-        << "ADB was searched for once";
-    EXPECT_FALSE(appState.autoProvisionCell.isCreated()) << "the window's controller is apart";
-    QFile record(support.filePath("provisioning-record.csv"));
-    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-    const QByteArray rows = record.readAll();
-    EXPECT_EQ(rows.count("\r\n"), 3) << rows.toStdString();
-}
-
 TEST_F(AppStateTest, AChosenAdbIsUsedWithoutSearching) {
     AppState& appState = makeState();
-    appState.chooseAdb(adb.path());
+    appState.services().chooseAdb(adb.path());
     EXPECT_EQ(adbPathAfterListing(appState), std::optional<QString>(adb.path()));
     EXPECT_TRUE(platform.programRuns.isEmpty()) << "neither manager searched";
     EXPECT_EQ(adb.invocations(), QList<QStringList>{{"devices"}});
@@ -376,7 +338,7 @@ TEST_F(AppStateTest, AChosenAdbIsUsedWithoutSearching) {
 TEST_F(AppStateTest, AnAdbChosenAfterTheLocatorCheckedItIsUsedWithoutSearching) {
     AppState& appState = makeState();
     ASSERT_TRUE(waitForTask(appState.adbBinaryManagerCell.get().validateAdb(adb.path())));
-    appState.chooseAdb(adb.path());
+    appState.services().chooseAdb(adb.path());
     EXPECT_EQ(adbPathAfterListing(appState), std::optional<QString>(adb.path()));
     EXPECT_EQ(platform.programRuns, (QList<QStringList>{{adb.path(), "version"}}))
         << "only the check of the named program";

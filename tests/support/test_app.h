@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+class AppServices;
 class AppState;
 class Platform;
 class SetupApp;
@@ -16,7 +17,13 @@ QString bundleAssets();
 // A closed port on this machine: a platform-tools download from it fails at once.
 QUrl closedRepository();
 
-// An AppState on `platform` whose update check announces nothing.
+// A services root on `platform` whose update check announces nothing, downloading from
+// `location`.
+std::unique_ptr<AppServices> makeTestAppServices(
+    Platform& platform, QUrl location = closedRepository(),
+    std::optional<QSslConfiguration> tls = std::nullopt, const QString& assets = bundleAssets());
+
+// The window's session on such a root.
 std::unique_ptr<AppState> makeTestAppState(Platform& platform, QUrl location = closedRepository(),
                                            std::optional<QSslConfiguration> tls = std::nullopt,
                                            const QString& assets = bundleAssets());

@@ -65,10 +65,10 @@ protected:
             if (outcome == Outcome::updateWithoutNotes) co_return withoutNotes;
             co_return std::nullopt;
         };
-        auto state =
-            std::make_unique<AppState>(platform, QStringLiteral(ZENTROVA_ASSET_DIR),
-                                       QUrl(QStringLiteral("https://127.0.0.1:9/r")), check);
-        app = showSetupApp(std::move(state));
+        auto services =
+            std::make_unique<AppServices>(platform, QStringLiteral(ZENTROVA_ASSET_DIR),
+                                          QUrl(QStringLiteral("https://127.0.0.1:9/r")), check);
+        app = showSetupApp(std::make_unique<AppState>(std::move(services)));
     }
 
     // Lets the check answer and waits until the cell holds its result.

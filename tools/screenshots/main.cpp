@@ -86,9 +86,10 @@ int main(int argc, char** argv) {
 
     ShotDevices devices("R58M12345AB\tdevice\nemulator-5554\tunauthorized\n");
     Platform& platform = devices.platform();
-    const std::unique_ptr<SetupApp> shown = showSetupApp(
-        makeTestAppState(platform, AppState::builtInPlatformToolsLocation(), std::nullopt, assets),
-        assets);
+    const std::unique_ptr<SetupApp> shown =
+        showSetupApp(makeTestAppState(platform, AppServices::builtInPlatformToolsLocation(),
+                                      std::nullopt, assets),
+                     assets);
     SetupApp& app = *shown;
     bool ok = shooter.shoot(app, QStringLiteral("01-guide"));
 
