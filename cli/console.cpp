@@ -1,5 +1,7 @@
 #include "cli/console.h"
 
+#include "core/diagnostic_log.h"
+
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
@@ -30,6 +32,8 @@ Console::Console(std::FILE* out, std::FILE* err)
 void Console::result(const QString& text) { write(m_out, text.toUtf8()); }
 
 void Console::message(const QString& line) {
+    // What the technician was told is in the log beside what led to it.
+    DiagnosticLog::write(QStringLiteral("Said: ") + line);
     endProgress();
     write(m_err, line.toUtf8() + '\n');
 }

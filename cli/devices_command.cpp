@@ -7,8 +7,7 @@
 using namespace Qt::StringLiterals;
 
 QCoro::Task<ExitCode> DevicesCommand::execute() {
-    const std::optional<QList<Device>> devices =
-        co_await attachedDevices(m_adbPath, m_console);
+    const std::optional<QList<Device>> devices = co_await attachedDevices(m_adbPath, m_console);
     if (!devices) co_return ExitCode::noAdb;
 
     m_console.result(m_options.format().devices(*devices));

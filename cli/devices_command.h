@@ -5,7 +5,6 @@
 #include "cli/exit_code.h"
 #include "cli/subcommand.h"
 
-class AppServices;
 class Console;
 struct CommandLine;
 
@@ -13,9 +12,7 @@ struct CommandLine;
 class DevicesCommand {
 public:
     explicit DevicesCommand(const Subcommand::Context& context)
-        : m_console(context.console),
-          m_options(context.options),
-          m_adbPath(context.adbPath) {}
+        : m_console(context.console), m_options(context.options), m_adbPath(context.adbPath) {}
 
     QCoro::Task<ExitCode> execute();
 

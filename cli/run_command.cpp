@@ -37,8 +37,7 @@ std::variant<QList<BatchDevice>, UsageError> RunCommand::targets(const CommandLi
 }
 
 QCoro::Task<ExitCode> RunCommand::execute() {
-    const std::optional<QList<Device>> attached =
-        co_await attachedDevices(m_adbPath, m_console);
+    const std::optional<QList<Device>> attached = co_await attachedDevices(m_adbPath, m_console);
     if (!attached) co_return ExitCode::noAdb;
     const std::variant<QList<BatchDevice>, UsageError> chosen = targets(m_options, *attached);
     if (const UsageError* error = std::get_if<UsageError>(&chosen)) {

@@ -1,16 +1,43 @@
 #include "cli/station_mode.h"
 
 #include <QDeadlineTimer>
+#include <variant>
 
 #include "adb/device_tracker.h"
 #include "cli/command_line.h"
 #include "cli/console.h"
 #include "cli/interrupt_signals.h"
 #include "cli/terminal_batch.h"
+#include "core/app_error.h"
 #include "core/child_process.h"
 #include "core/condition_wait.h"
+#include "core/diagnostic_log.h"
+#include "core/process_lock.h"
+#include "state/app_services.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// One station per adb server among this user's processes: two would provision every phone
+// twice. Gives the hold, or what stops this station; nothing held when no lock can be made.
+std::variant<std::unique_ptr<ProcessLock>, QString> holdServer(const Platform& platform) {
+    const quint16 port = DeviceTracker::serverPortOf(platform);
+    try {
+        const QString path = ProcessLock::pathFor(platform, u"station-%1.lock"_s.arg(port));
+        if (auto hold = ProcessLock::tryAcquire(path)) return hold;
+        const std::optional<qint64> holder = ProcessLock::holderOf(path);
+        return u"Another station is already watching the adb server on port %1%2. Stop it "
+               u"first, or watch another server (ANDROID_ADB_SERVER_PORT)."_s.arg(port)
+                   .arg(holder ? u" (process %1)"_s.arg(*holder) : QString());
+    } catch (const AppError& error) {
+        DiagnosticLog::write(u"StationMode: watching without a hold on the server: "_s +
+                             error.text());
+        return std::unique_ptr<ProcessLock>();
+    }
+}
+
+}  // namespace
 
 StationMode::StationMode(const Subcommand::Context& context)
     : m_services(context.services),
@@ -21,6 +48,11 @@ StationMode::StationMode(const Subcommand::Context& context)
 StationMode::~StationMode() = default;
 
 QCoro::Task<ExitCode> StationMode::execute() {
+    auto hold = holdServer(m_services.platform());
+    if (const QString* refusal = std::get_if<QString>(&hold)) {
+        m_console.message(*refusal);
+        co_return ExitCode::usage;
+    }
     m_batch = std::make_unique<TerminalBatch>(m_services, m_console, m_options.format());
     connect(m_batch.get(), &TerminalBatch::runFinished, this,
             [this](const QString& serial, bool provisioned) {

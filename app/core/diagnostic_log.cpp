@@ -1,8 +1,12 @@
 #include "core/diagnostic_log.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include "core/app_error.h"
 #include "core/platform.h"
+#include "core/process_lock.h"
 
 namespace {
 std::unique_ptr<LogSink>& installedSink() {
@@ -12,7 +16,12 @@ std::unique_ptr<LogSink>& installedSink() {
 quint64 nextSequence = 0;
 }  // namespace
 
-FileLogSink::FileLogSink(QString path) : m_path(std::move(path)) {}
+FileLogSink::FileLogSink(QString path, qint64 limit) : m_path(std::move(path)), m_limit(limit) {}
+
+QString FileLogSink::earlierPath(const QString& path) {
+    const QFileInfo file(path);
+    return file.dir().filePath(file.completeBaseName() + QStringLiteral(".1.") + file.suffix());
+}
 
 QString FileLogSink::formatLine(const LogEntry& entry) {
     QString text = entry.text;
@@ -27,7 +36,24 @@ QString FileLogSink::formatLine(const LogEntry& entry) {
 
 void FileLogSink::write(const LogEntry& entry) {
     QFile file(m_path);
-    if (file.open(QIODevice::Append | QIODevice::Text)) file.write(formatLine(entry).toUtf8());
+    if (!file.open(QIODevice::Append | QIODevice::Text)) return;
+    file.write(formatLine(entry).toUtf8());
+    const bool full = file.size() >= m_limit;
+    file.close();
+    if (full) rotate();
+}
+
+void FileLogSink::rotate() const {
+    try {
+        // Another process may be at it too: the one that holds the turn looks again.
+        const auto turn = ProcessLock::acquire(m_path + QStringLiteral(".lock"));
+        if (QFileInfo(m_path).size() < m_limit) return;
+        const QString earlier = earlierPath(m_path);
+        QFile::remove(earlier);
+        QFile::rename(m_path, earlier);
+    } catch (const AppError&) {
+        // Tried again after the next entry; a log never fails its writer.
+    }
 }
 
 void DiagnosticLog::setSink(std::unique_ptr<LogSink> sink) { installedSink() = std::move(sink); }

@@ -18,16 +18,25 @@ public:
 };
 
 // Appends one line per entry to a file: time, sequence number, level, text. Line breaks inside
-// the text are escaped so that an entry never spans two lines.
+// the text are escaped so that an entry never spans two lines. A station runs for days: once the
+// file passes `limit` bytes it becomes the one earlier file (".1" before the extension) and a
+// new one begins, whichever of the processes writing it gets there first.
 class FileLogSink final : public LogSink {
 public:
-    explicit FileLogSink(QString path);
+    static constexpr qint64 defaultLimit = 4 * 1024 * 1024;
+
+    explicit FileLogSink(QString path, qint64 limit = defaultLimit);
     void write(const LogEntry& entry) override;
 
     static QString formatLine(const LogEntry& entry);
+    // Where the earlier file of `path` goes: "diagnostic.log" becomes "diagnostic.1.log".
+    static QString earlierPath(const QString& path);
 
 private:
+    void rotate() const;
+
     QString m_path;
+    qint64 m_limit;
 };
 
 class Platform;

@@ -1,9 +1,11 @@
 #include "core/process_lock.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include "core/app_error.h"
+#include "core/platform.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -94,6 +96,15 @@ std::unique_ptr<ProcessLock> ProcessLock::tryAcquire(const QString& path) {
 }
 
 std::unique_ptr<ProcessLock> ProcessLock::acquire(const QString& path) { return take(path, true); }
+
+QString ProcessLock::pathFor(const Platform& platform, const QString& name) {
+    const QDir support(platform.supportFolder());
+    if (!support.exists() || !support.mkpath(QStringLiteral("locks"))) {
+        throw AppError(QStringLiteral("Unable to create ") +
+                       support.filePath(QStringLiteral("locks")));
+    }
+    return support.filePath(QStringLiteral("locks/") + name);
+}
 
 std::optional<qint64> ProcessLock::holderOf(const QString& path) {
     QFile file(path);

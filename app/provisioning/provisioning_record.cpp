@@ -46,6 +46,9 @@ std::optional<QString> ProvisioningRecord::folder() const {
 
 bool ProvisioningRecord::append(const FinishedRun& run) {
     m_unwritten.append(fields(run, m_platform.programVersion()));
+    // The log tells the run's end too, whatever becomes of the record.
+    DiagnosticLog::write(QStringLiteral("Run ended: ") +
+                         m_unwritten.last().join(QStringLiteral(" | ")));
     try {
         const QString path = m_platform.supportFolder() + u'/' + fileName;
         if (!m_file || m_file->path() != path) m_file.emplace(path, header);

@@ -289,6 +289,24 @@ TEST_F(ProvisionProgramTest, ACrashedRunLeavesItsPhoneFree) {
     EXPECT_EQ(next.outLines().last(), "R58M123  provisioned  IMEI " + imei);
 }
 
+// A record that cannot be written is said at once, with its path and why, and the program ends
+// with 1: a bench must not hand over a record with rows missing.
+TEST_F(ProvisionProgramTest, ARecordThatCannotBeWrittenIsSaidAndEndsWithOne) {
+    list("R58M123\tdevice\n");
+    answerTheSequence(adb, "R58M123");
+    const QString support = program.home() + "/.local/share/Morvell/ZENTROVA MDM";
+    ASSERT_TRUE(QDir().mkpath(support + "/provisioning-record.csv"));
+    ASSERT_TRUE(program.run({"run", "R58M123"}, 60s));
+    EXPECT_EQ(program.exitCode(), 1) << program.err().toStdString();
+    EXPECT_EQ(program.outLines().last(), "R58M123  provisioned  IMEI " + imei);
+    const QStringList said = program.errLines().filter("provisioning record");
+    ASSERT_EQ(said.size(), 2) << program.err().toStdString();
+    EXPECT_TRUE(said[0].startsWith("Not saved to the provisioning record: Unable to write " +
+                                   support + "/provisioning-record.csv: "))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[1].startsWith("Runs are missing from the provisioning record: "));
+}
+
 TEST_F(ProvisionProgramTest, AFailureReadsAsItsCause) {
     list("EMU77\tdevice\n");
     answerTheSequence(adb, "EMU77");
@@ -640,6 +658,34 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"TerminalClosed",
                               [](ProvisionProgram& program) { program.hangUp(); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Two stations on one adb server would provision every phone twice: the second says who
+// watches, and ends with 2; once the first has ended, a station may start again.
+TEST_F(ProvisionProgramTest, ASecondStationOnOneServerEndsWithTwo) {
+    program.start({"watch"});
+    ASSERT_TRUE(errShows("Watching for devices."));
+
+    ProvisionProgram second{QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_provision")};
+    second.toolsFolder = adb.folder();
+    second.environment = program.environment;
+    ASSERT_TRUE(second.run({"watch"}, 30s));
+    EXPECT_EQ(second.exitCode(), 2);
+    EXPECT_EQ(second.errLines(),
+              QStringList{QStringLiteral("Another station is already watching the adb server on "
+                                         "port %1 (process %2). Stop it first, or watch another "
+                                         "server (ANDROID_ADB_SERVER_PORT).")
+                              .arg(server.serverPort())
+                              .arg(program.processId())});
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForExit(30s));
+    ProvisionProgram third{QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_provision")};
+    third.toolsFolder = adb.folder();
+    third.environment = program.environment;
+    third.start({"watch"});
+    EXPECT_TRUE(third.waitUntil([&] { return third.err().contains("Watching for devices."); }, 30s))
+        << third.err().toStdString();
+}
 
 TEST_F(ProvisionProgramTest, WatchEndsNormallyOnSigterm) {
     answerTheSequence(adb, "R58M123");

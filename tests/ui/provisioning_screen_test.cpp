@@ -608,7 +608,7 @@ INSTANTIATE_TEST_SUITE_P(
             "unknownWithComma", QStringLiteral("Exception occurred while executing, code 7"), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The record line comes under the card exactly when the run's row reached the record.
+// The record line under the card says whether the run's row reached the record.
 struct RecordCase {
     const char* name;
     bool failing;
@@ -620,7 +620,7 @@ void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
 class RecordLineShown : public ProvisioningScreenTest,
                         public testing::WithParamInterface<RecordCase> {};
 
-TEST_P(RecordLineShown, OnlyWhenTheRunIsRecorded) {
+TEST_P(RecordLineShown, SaysWhetherTheRunIsRecorded) {
     const RecordCase& c = GetParam();
     if (c.failing) failSettingDeviceOwner();
     if (!c.recordWritable) platform.support = std::nullopt;
@@ -631,8 +631,13 @@ TEST_P(RecordLineShown, OnlyWhenTheRunIsRecorded) {
     const QString saved = QStringLiteral("Saved to the provisioning record");
 
     if (!c.recordWritable) {
-        EXPECT_EQ(screen->recordLine(), nullptr);
+        // Never silent: the line says the row is missing, and why.
         EXPECT_FALSE(labelTexts(screen).contains(saved));
+        ASSERT_NE(screen->recordLine(), nullptr);
+        ASSERT_TRUE(controller().state().recordError.has_value());
+        EXPECT_EQ(screen->recordLine()->text(),
+                  "Not saved to the provisioning record: " + *controller().state().recordError);
+        EXPECT_TRUE(labelTexts(screen->recordLine()).contains(screen->recordLine()->text()));
         return;
     }
     RecordLine* line = screen->recordLine();

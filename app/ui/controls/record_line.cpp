@@ -8,15 +8,27 @@
 #include "ui/look/text_style.h"
 
 RecordLine::RecordLine(std::function<void()> openFolder, QWidget* parent)
-    : QWidget(parent), m_text(QStringLiteral("Saved to the provisioning record")) {
+    : RecordLine(QStringLiteral("Saved to the provisioning record"), Palette::textMuted, false,
+                 std::move(openFolder), parent) {}
+
+RecordLine::RecordLine(const QString& reason, std::function<void()> openFolder, QWidget* parent)
+    // A reason may be long: it wraps in the width the button leaves.
+    : RecordLine(QStringLiteral("Not saved to the provisioning record: ") + reason, Palette::danger,
+                 true, std::move(openFolder), parent) {}
+
+RecordLine::RecordLine(QString text, QRgb colour, bool wraps, std::function<void()> openFolder,
+                       QWidget* parent)
+    : QWidget(parent), m_text(std::move(text)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 8, 0, 0);
     row->setSpacing(8);
-    row->addWidget(TextStyle{13, 400, Palette::textMuted}.makeLabel(m_text, this));
+    QLabel* label = TextStyle{13, 400, colour}.makeLabel(m_text, this);
+    label->setWordWrap(wraps);
+    row->addWidget(label, wraps ? 1 : 0);
     m_open = new TextButton(Icon::folder, QStringLiteral("Open folder"), this);
     connect(m_open, &QAbstractButton::clicked, this, std::move(openFolder));
-    row->addWidget(m_open);
-    row->addStretch();
+    row->addWidget(m_open, 0, Qt::AlignTop);
+    if (!wraps) row->addStretch();
 }
 
 QString RecordLine::text() const { return m_text; }

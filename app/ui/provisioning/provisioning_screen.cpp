@@ -140,11 +140,11 @@ void ProvisioningScreen::showCard(const AutoProvisionState& shown) {
             connect(value, &CopyableValue::copied, this, &WizardPage::showSnackBar);
         }
         columnOf(m_successSpace)->addWidget(m_card);
-        if (shown.recorded) showRecordLine(m_successSpace);
+        showRecordLine(shown, m_successSpace);
     } else if (shown.step == Step::error) {
         m_card = ResultCard::failure(shown.error, m_failureSpace);
         columnOf(m_failureSpace)->addWidget(m_card);
-        if (shown.recorded) showRecordLine(m_failureSpace);
+        showRecordLine(shown, m_failureSpace);
         // It comes under the step list, which may push it out of view.
         bringIntoView(m_failureSpace);
     }
@@ -152,8 +152,15 @@ void ProvisioningScreen::showCard(const AutoProvisionState& shown) {
     m_failureSpace->setVisible(shown.step == Step::error);
 }
 
-void ProvisioningScreen::showRecordLine(QWidget* space) {
-    m_recordLine = new RecordLine([this] { m_state.openRecordFolder(); }, space);
+void ProvisioningScreen::showRecordLine(const AutoProvisionState& shown, QWidget* space) {
+    const auto openFolder = [this] { m_state.openRecordFolder(); };
+    if (shown.recorded) {
+        m_recordLine = new RecordLine(openFolder, space);
+    } else if (shown.recordError) {
+        m_recordLine = new RecordLine(*shown.recordError, openFolder, space);
+    } else {
+        return;
+    }
     columnOf(space)->addWidget(m_recordLine);
 }
 

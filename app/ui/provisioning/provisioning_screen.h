@@ -32,7 +32,7 @@ public:
     QLabel* statusLine() const { return m_statusLine; }
     // The card shown, or nothing.
     ResultCard* resultCard() const { return m_card; }
-    // The line under the card once the run is in the provisioning record, or nothing.
+    // The line under the card that says whether the run is in the provisioning record.
     RecordLine* recordLine() const { return m_recordLine; }
 
 signals:
@@ -46,7 +46,8 @@ private:
     void showDevice();
     void redraw();
     void showCard(const AutoProvisionState& shown);
-    void showRecordLine(QWidget* space);
+    // Whether the run's row is in the provisioning record, or why not.
+    void showRecordLine(const AutoProvisionState& shown, QWidget* space);
     void showActions(AutoProvisionStep step);
 
     AppState& m_state;
