@@ -301,9 +301,8 @@ TEST_F(ProvisionProgramTest, ARecordThatCannotBeWrittenIsSaidAndEndsWithOne) {
     EXPECT_EQ(program.outLines().last(), "R58M123  provisioned  IMEI " + imei);
     const QStringList said = program.errLines().filter("provisioning record");
     ASSERT_EQ(said.size(), 2) << program.err().toStdString();
-    EXPECT_TRUE(said[0].startsWith("Not saved to the provisioning record: Unable to write " +
-                                   support + "/provisioning-record.csv: "))
-        << said[0].toStdString();
+    EXPECT_TRUE(said[0].startsWith("Not saved to the provisioning record: Unable to "));
+    EXPECT_TRUE(said[0].contains(support + "/provisioning-record.csv: ")) << said[0].toStdString();
     EXPECT_TRUE(said[1].startsWith("Runs are missing from the provisioning record: "));
 }
 

@@ -109,8 +109,11 @@ TEST(ProvisioningRecord, UnwritableFolderIsLoggedAndTheRowIsWrittenLater) {
 
     const FinishedRun first{utc(5, 0, 0), "S1", std::nullopt, std::nullopt, "", 1000ms};
     EXPECT_FALSE(record.append(first));
-    ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines()[0].startsWith("ProvisioningRecord.append failed: "));
+    ASSERT_EQ(log.lines().size(), 2);
+    EXPECT_TRUE(log.lines()[0].startsWith("Run ended: "));
+    EXPECT_TRUE(log.lines()[0].contains(" | S1 | ")) << "the log tells the run even so";
+    EXPECT_TRUE(log.lines()[1].startsWith("ProvisioningRecord.append failed: "));
+    EXPECT_EQ(record.failure(), log.lines()[1].mid(34).section(" (", 0, 0));
 
     platform.support = support.path();
     EXPECT_TRUE(record.append({utc(5, 1, 0), "S2", std::nullopt, std::nullopt, "", 2000ms}));
