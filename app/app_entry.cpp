@@ -13,8 +13,8 @@
 #include "state/app_services.h"
 #include "state/app_state.h"
 #include "state/transfer_module.h"
-#include "ui/frame/desktop_url_opener.h"
-#include "ui/frame/setup_app.h"
+#include "ui/navigator/desktop_url_opener.h"
+#include "ui/navigator/setup_app.h"
 #include "update/helper_fetch.h"
 #include "zentrova_module.h"
 

@@ -18,8 +18,8 @@
 #include "state/app_state.h"
 #include "test_app.h"
 #include "ui/batch/batch_provisioning_screen.h"
-#include "ui/frame/screen_stack.h"
 #include "ui/look/theme.h"
+#include "ui/navigator/screen_stack.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "fake_platform.h"
 #include "state/app_state.h"
 #include "test_app.h"
-#include "ui/frame/screen_stack.h"
 #include "ui/look/theme.h"
+#include "ui/navigator/screen_stack.h"
 #include "ui/selection/device_list.h"
 #include "ui/selection/device_selection_screen.h"
 

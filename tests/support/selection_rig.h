@@ -12,7 +12,7 @@
 #include "fake_platform.h"
 #include "state/app_state.h"
 #include "test_app.h"
-#include "ui/frame/screen_stack.h"
+#include "ui/navigator/screen_stack.h"
 #include "ui/selection/device_selection_screen.h"
 #include "ui_test_support.h"
 

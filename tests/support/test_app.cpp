@@ -1,7 +1,7 @@
 #include "test_app.h"
 
 #include "state/app_state.h"
-#include "ui/frame/setup_app.h"
+#include "ui/navigator/setup_app.h"
 
 QString bundleAssets() { return QStringLiteral(ZENTROVA_ASSET_DIR); }
 

@@ -2,9 +2,9 @@
 #include <QtTest/QTest>
 
 #include "ui/controls/app_button.h"
-#include "ui/frame/wizard_header.h"
 #include "ui/guide/connection_guide_screen.h"
 #include "ui/guide/guide_step_card.h"
+#include "ui/page/wizard_header.h"
 #include "ui_test_support.h"
 
 namespace {

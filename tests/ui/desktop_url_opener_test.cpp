@@ -1,5 +1,5 @@
 // The window's way of opening links, in the test's (offscreen) Qt application.
-#include "ui/frame/desktop_url_opener.h"
+#include "ui/navigator/desktop_url_opener.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "test_app.h"
 #include "ui/controls/copyable_value.h"
 #include "ui/controls/icon_button.h"
-#include "ui/frame/screen_stack.h"
+#include "ui/navigator/screen_stack.h"
 #include "ui/provisioning/provisioning_screen.h"
 #include "ui/provisioning/result_card.h"
 

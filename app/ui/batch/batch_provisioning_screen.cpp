@@ -10,9 +10,9 @@
 #include "ui/controls/record_line.h"
 #include "ui/controls/section_header.h"
 #include "ui/controls/step_indicator.h"
-#include "ui/frame/bottom_action_bar.h"
 #include "ui/look/palette.h"
 #include "ui/look/text_style.h"
+#include "ui/page/bottom_action_bar.h"
 
 namespace {
 

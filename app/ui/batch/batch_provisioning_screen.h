@@ -4,7 +4,7 @@
 
 #include "core/cell.h"
 #include "provisioning/batch_device.h"
-#include "ui/frame/wizard_page.h"
+#include "ui/page/wizard_page.h"
 
 class AppButton;
 class AppState;

@@ -7,10 +7,10 @@
 #include "ui/controls/app_button.h"
 #include "ui/controls/icon_label.h"
 #include "ui/controls/rounded_box.h"
-#include "ui/frame/bottom_action_bar.h"
 #include "ui/guide/guide_step_card.h"
 #include "ui/look/palette.h"
 #include "ui/look/text_style.h"
+#include "ui/page/bottom_action_bar.h"
 
 namespace {
 

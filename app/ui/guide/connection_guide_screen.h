@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "ui/frame/wizard_page.h"
+#include "ui/page/wizard_page.h"
 
 class AppButton;
 class GuideStepCard;

@@ -4,7 +4,7 @@
 
 #include "core/cell.h"
 #include "provisioning/auto_provision_state.h"
-#include "ui/frame/wizard_page.h"
+#include "ui/page/wizard_page.h"
 
 class AppButton;
 class AppState;

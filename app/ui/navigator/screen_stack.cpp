@@ -1,4 +1,4 @@
-#include "ui/frame/screen_stack.h"
+#include "ui/navigator/screen_stack.h"
 
 #include <QEasingCurve>
 #include <QPropertyAnimation>

@@ -1,4 +1,4 @@
-#include "ui/frame/cancel_dialog.h"
+#include "ui/page/cancel_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/frame/setup_app.h"
+#include "ui/navigator/setup_app.h"
 
 #include <QLocale>
 #include <QTimer>
@@ -6,9 +6,9 @@
 
 #include "state/app_state.h"
 #include "ui/batch/batch_provisioning_screen.h"
-#include "ui/frame/screen_stack.h"
 #include "ui/guide/connection_guide_screen.h"
 #include "ui/look/theme.h"
+#include "ui/navigator/screen_stack.h"
 #include "ui/provisioning/provisioning_screen.h"
 #include "ui/selection/device_selection_screen.h"
 #include "ui/update/loading_page.h"

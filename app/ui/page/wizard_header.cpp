@@ -1,4 +1,4 @@
-#include "ui/frame/wizard_header.h"
+#include "ui/page/wizard_header.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

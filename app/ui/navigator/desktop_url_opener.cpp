@@ -1,4 +1,4 @@
-#include "ui/frame/desktop_url_opener.h"
+#include "ui/navigator/desktop_url_opener.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

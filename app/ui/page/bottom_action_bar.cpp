@@ -1,4 +1,4 @@
-#include "ui/frame/bottom_action_bar.h"
+#include "ui/page/bottom_action_bar.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ui/frame/wizard_page.h"
+#include "ui/page/wizard_page.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "ui/controls/snack_bar.h"
-#include "ui/frame/bottom_action_bar.h"
-#include "ui/frame/wizard_header.h"
 #include "ui/look/palette.h"
+#include "ui/page/bottom_action_bar.h"
+#include "ui/page/wizard_header.h"
 
 WizardPage::WizardPage(const QString& subtitle, QWidget* parent) : QWidget(parent) {
     m_frame = new QVBoxLayout(this);
