@@ -1,7 +1,7 @@
 #include "core/child_process.h"
 
-#include <QCoro/QCoroTimer>
 #include <QSet>
+#include <QTimer>
 
 #include "core/condition_wait.h"
 
@@ -45,12 +45,19 @@ QCoro::Task<int> endChildProcesses() {
     using namespace std::chrono_literals;
     const QList<QProcess*> running = runningChildren().values();
     for (QProcess* process : running) endWithItsGroup(process);
-    // Polled: whoever awaited a child may delete its process object as soon as it ends.
-    const QDeadlineTimer deadline(5s);
-    while (!runningChildren().isEmpty() && !deadline.hasExpired()) co_await QCoro::sleepFor(10ms);
-    // One more turn of the event loop: the runs that awaited these children go on to their end
-    // (and remove their temporary folders).
-    co_await QCoro::sleepFor(0ms);
+    // Polled, not awaited per child: whoever awaited a child may delete its process object as
+    // soon as it ends. Every check comes from the event loop, so one tick after none runs, the
+    // runs that awaited them have gone on to their end (and removed their temporary folders).
+    QTimer tick;
+    tick.start(10ms);
+    int quietChecks = 0;
+    co_await waitForCondition(
+        &tick, &QTimer::timeout,
+        [&] {
+            quietChecks = runningChildren().isEmpty() ? quietChecks + 1 : 0;
+            return quietChecks >= 2;
+        },
+        QDeadlineTimer(5s));
     co_return int(running.size());
 }
 
