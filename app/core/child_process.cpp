@@ -41,10 +41,9 @@ void endWithItsGroup(QProcess* process) {
 
 }  // namespace
 
-QCoro::Task<int> endChildProcesses() {
+QCoro::Task<> endChildProcesses() {
     using namespace std::chrono_literals;
-    const QList<QProcess*> running = runningChildren().values();
-    for (QProcess* process : running) endWithItsGroup(process);
+    for (QProcess* process : runningChildren().values()) endWithItsGroup(process);
     // Polled, not awaited per child: whoever awaited a child may delete its process object as
     // soon as it ends. Every check comes from the event loop, so one tick after none runs, the
     // runs that awaited them have gone on to their end (and removed their temporary folders).
@@ -58,7 +57,6 @@ QCoro::Task<int> endChildProcesses() {
             return quietChecks >= 2;
         },
         QDeadlineTimer(5s));
-    co_return int(running.size());
 }
 
 std::unique_ptr<QProcess> makeChildProcess(const QString& program, const QStringList& args) {

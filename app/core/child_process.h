@@ -14,9 +14,8 @@ std::unique_ptr<QProcess> makeChildProcess(const QString& program, const QString
 
 // Ends every child made by makeChildProcess that still runs, with what it started (its process
 // group), for a program that is about to end: nothing it started may finish a command after it.
-// Completes once they have ended (within a few seconds) and what awaited them has gone on;
-// gives how many were running.
-QCoro::Task<int> endChildProcesses();
+// Completes once they have ended (within a few seconds) and what awaited them has gone on.
+QCoro::Task<> endChildProcesses();
 
 // Gives up on a child without stopping it: the process object lives on until the child ends
 // and is then deleted, so the child is reaped and nothing waits for it.
