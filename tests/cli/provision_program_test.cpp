@@ -64,10 +64,10 @@ protected:
     }
     // Whether a JSON line of `serial` with `step` was written, within the limit.
     bool showsStep(const QString& serial, const QString& step, int times = 1) {
-        return program.waitUntil([&] { return stepsOf(serial).count(step) >= times; }, 30s);
+        return waitUntil([&] { return stepsOf(serial).count(step) >= times; });
     }
     bool errShows(const QString& text) {
-        return program.waitUntil([&] { return program.err().contains(text); }, 30s);
+        return waitUntil([&] { return program.err().contains(text); });
     }
     qsizetype commandsOf(const QString& device, const QString& command) const {
         const QList<QStringList> all = adb.invocations();
@@ -75,12 +75,18 @@ protected:
             return args.mid(0, 3) == onDevice(device, {command});
         });
     }
-    // The record's rows after the header, each as serial, IMEI, outcome and failed step.
+    // Whether every adb command the program started has ended.
+    bool noAdbCommandRuns() const {
+        const QList<FakeAdb::Invocation> runs = adb.invocationRecords();
+        return std::none_of(runs.begin(), runs.end(),
+                            [](const FakeAdb::Invocation& run) { return processRuns(run.pid); });
+    }
+    // The record's rows, each as serial, IMEI, outcome and failed step.
     QList<QStringList> recordSummary() const {
         QList<QStringList> rows;
-        const auto read = program.recordRows();
-        if (!read || read->isEmpty()) return rows;
-        for (const QStringList& row : read->mid(1)) rows.append(row.mid(2, 4));
+        for (const QStringList& row : program.record().value_or(RecordFile()).rows) {
+            rows.append(row.mid(2, 4));
+        }
         return rows;
     }
 
@@ -91,7 +97,7 @@ protected:
 
 TEST_F(ProvisionProgramTest, DevicesListsEachDeviceWithItsCardLabel) {
     list("R58M123\tdevice\n192.168.1.20:5555\toffline\nZX1\tunauthorized\nemulator-5554\thost\n");
-    ASSERT_TRUE(program.run({"devices"}, 30s)) << program.err().toStdString();
+    ASSERT_TRUE(program.run({"devices"})) << program.err().toStdString();
     EXPECT_EQ(program.exitCode(), 0) << program.err().toStdString();
     EXPECT_EQ(program.out(),
               "R58M123\tConnected\n192.168.1.20:5555\tOffline\nZX1\tUnauthorized\n"
@@ -101,7 +107,7 @@ TEST_F(ProvisionProgramTest, DevicesListsEachDeviceWithItsCardLabel) {
 
 TEST_F(ProvisionProgramTest, DevicesAsJsonIsOneArrayOfSerialAndStatus) {
     list("R58M123\tdevice\nZX1\tunauthorized\n");
-    ASSERT_TRUE(program.run({"devices", "--json"}, 30s));
+    ASSERT_TRUE(program.run({"devices", "--json"}));
     EXPECT_EQ(program.exitCode(), 0) << program.err().toStdString();
     ASSERT_EQ(program.outLines().size(), 1);
     const QJsonArray listing = QJsonDocument::fromJson(program.out().toUtf8()).array();
@@ -210,7 +216,7 @@ class ProgramRefusal : public ProvisionProgramTest,
 
 TEST_P(ProgramRefusal, EndsWithItsCodeAndOneLine) {
     list(GetParam().listing);
-    ASSERT_TRUE(program.run(GetParam().arguments, 30s));
+    ASSERT_TRUE(program.run(GetParam().arguments));
     EXPECT_EQ(program.exitCode(), GetParam().exitCode) << program.err().toStdString();
     EXPECT_EQ(program.errLines(), QStringList{GetParam().message});
     EXPECT_TRUE(program.out().isEmpty());
@@ -265,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProvisionProgramTest, AnAdbThatDoesNotRunEndsWithThree) {
     FakeAdb broken;
     broken.on({}, {.exitCode = 127, .stdErr = "error while loading shared libraries\n"});
-    ASSERT_TRUE(program.run({"run", "--all", "--adb", broken.path()}, 30s));
+    ASSERT_TRUE(program.run({"run", "--all", "--adb", broken.path()}));
     EXPECT_EQ(program.exitCode(), 3);
     EXPECT_EQ(program.errLines(), QStringList{"No usable ADB at \"" + broken.path() +
                                               "\": it must run and answer \"adb version\"."});
@@ -291,22 +297,21 @@ TEST_F(ProvisionProgramTest, AnAnnouncedNewerReleaseEndsWithFourBeforeAnyAdb) {
 
     ASSERT_TRUE(program.run({"run", "--all", "--update-host",
                              QStringLiteral("https://localhost:%1").arg(updates.serverPort()),
-                             "--update-ca", authority.fileName()},
-                            30s));
+                             "--update-ca", authority.fileName()}));
     EXPECT_EQ(program.exitCode(), 4) << program.err().toStdString();
     EXPECT_EQ(program.errLines(),
               QStringList{"A new version 9.9.9 is required: https://localhost/zentrova-9.9.9.exe"});
     EXPECT_EQ(updates.requestedPaths, QStringList{"/api/version.json"});
     EXPECT_TRUE(adb.invocations().isEmpty()) << "nothing touched ADB";
-    EXPECT_EQ(program.recordRows(), std::nullopt);
+    EXPECT_FALSE(program.record().has_value());
 }
 
 TEST_F(ProvisionProgramTest, HelpAndVersion) {
-    ASSERT_TRUE(program.run({"--version"}, 10s));
+    ASSERT_TRUE(program.run({"--version"}));
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(program.out(), "zentrova_provision 1.0.4\n");
     ProvisionProgram help{QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_provision")};
-    ASSERT_TRUE(help.run({"--help"}, 10s));
+    ASSERT_TRUE(help.run({"--help"}));
     EXPECT_EQ(help.exitCode(), 0);
     EXPECT_TRUE(help.out().startsWith("Usage: zentrova_provision COMMAND [OPTIONS]\n"));
     EXPECT_TRUE(help.out().contains("Exit codes:"));
@@ -336,7 +341,7 @@ TEST_F(ProvisionProgramTest, WatchProvisionsEachDeviceOnceAsItBecomesConnected) 
     ASSERT_TRUE(showsStep("EMU77", "success"));
 
     program.pressCtrlC();
-    ASSERT_TRUE(program.waitForExit(30s));
+    ASSERT_TRUE(program.waitForExit());
     EXPECT_TRUE(program.exitedNormally());
     EXPECT_EQ(program.exitCode(), 0) << program.err().toStdString();
     for (const char* device : {"R58M123", "ZX1", "EMU77"}) {
@@ -353,7 +358,7 @@ TEST_F(ProvisionProgramTest, WatchRunsAFailedDeviceAgainOnlyAfterItWasPluggedInA
     answerTheSequence(adb, "EMU77");
     refuseOwner("EMU77");
     program.start({"watch", "--json"});
-    ASSERT_TRUE(program.waitUntil([&] { return server.trackerCount() == 1; }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return server.trackerCount() == 1; }));
     server.publish("EMU77\tdevice\n");
     ASSERT_TRUE(showsStep("EMU77", "error"));
 
@@ -370,7 +375,7 @@ TEST_F(ProvisionProgramTest, WatchRunsAFailedDeviceAgainOnlyAfterItWasPluggedInA
     ASSERT_TRUE(showsStep("EMU77", "success"));
 
     program.pressCtrlC();
-    ASSERT_TRUE(program.waitForExit(30s));
+    ASSERT_TRUE(program.waitForExit());
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(recordSummary(), (QList<QStringList>{{"EMU77", "", "error", "settingDeviceOwner"},
                                                    {"R58M123", imei, "success", ""},
@@ -382,17 +387,17 @@ TEST_F(ProvisionProgramTest, TheFirstCtrlCWaitsForTheRunningDevices) {
     answerTheSequence(adb, "R58M123");
     adb.on(onDevice("R58M123", {"install"}), {.stdOut = "Success\n", .delay = 2s});
     program.start({"watch"});
-    ASSERT_TRUE(program.waitUntil([&] { return server.trackerCount() == 1; }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return server.trackerCount() == 1; }));
     server.publish("R58M123\tdevice\n");
-    ASSERT_TRUE(program.waitUntil(
-        [&] { return program.out().contains("R58M123  Installing APK on device..."); }, 30s));
+    ASSERT_TRUE(
+        waitUntil([&] { return program.out().contains("R58M123  Installing APK on device..."); }));
 
     program.pressCtrlC();
     ASSERT_TRUE(errShows("waiting for 1 running")) << program.err().toStdString();
     // Taking no new device meanwhile.
     answerTheSequence(adb, "EMU77");
     server.publish("R58M123\tdevice\nEMU77\tdevice\n");
-    ASSERT_TRUE(program.waitForExit(30s));
+    ASSERT_TRUE(program.waitForExit());
     EXPECT_EQ(program.exitCode(), 0) << program.err().toStdString();
     EXPECT_EQ(program.outLines().last(), "R58M123  provisioned  IMEI " + imei)
         << program.out().toStdString() << program.err().toStdString();
@@ -404,26 +409,28 @@ TEST_F(ProvisionProgramTest, TheFirstCtrlCWaitsForTheRunningDevices) {
 TEST_F(ProvisionProgramTest, ASecondCtrlCEndsAtOnceAndRecordsTheRunAsInterrupted) {
     answerTheSequence(adb, "R58M123");
     adb.on(onDevice("R58M123", {"install"}), {.hang = true});
-    ProcessGuard leftovers;  // the hanging install outlives the program: it is ended by its id
+    ProcessGuard leftovers;  // ends the hanging install by its id, should it outlive the program
     program.start({"watch", "--json"});
-    ASSERT_TRUE(program.waitUntil([&] { return server.trackerCount() == 1; }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return server.trackerCount() == 1; }));
     server.publish("R58M123\tdevice\n");
     ASSERT_TRUE(showsStep("R58M123", "installingApk"));
 
     program.pressCtrlC();
     ASSERT_TRUE(errShows("waiting for 1 running"));
     program.pressCtrlC();
-    ASSERT_TRUE(program.waitForExit(30s));
+    ASSERT_TRUE(program.waitForExit());
     for (const FakeAdb::Invocation& run : adb.invocationRecords()) leftovers.add(run.pid);
+    // The program abandoned it; it ends with the program all the same.
+    EXPECT_TRUE(waitUntil([&] { return noAdbCommandRuns(); })) << "an adb command outlived it";
     EXPECT_TRUE(program.exitedNormally());
     EXPECT_EQ(program.exitCode(), 1) << program.err().toStdString();
     EXPECT_EQ(stepsOf("R58M123"), (QStringList{"extractingApk", "installingApk", "interrupted"}));
     EXPECT_EQ(lastLineOf("R58M123")["recorded"], QJsonValue(true));
-    const auto rows = program.recordRows();
-    ASSERT_TRUE(rows.has_value());
-    ASSERT_EQ(rows->size(), 2);
-    EXPECT_EQ(rows->at(1).mid(2, 5), (QStringList{"R58M123", "", "interrupted", "installingApk",
-                                                  "Stopped before the run finished"}));
+    const auto record = program.record();
+    ASSERT_TRUE(record.has_value());
+    ASSERT_EQ(record->rows.size(), 1);
+    EXPECT_EQ(record->rows[0].mid(2, 5), (QStringList{"R58M123", "", "interrupted", "installingApk",
+                                                      "Stopped before the run finished"}));
     EXPECT_EQ(program.errLines().last(), "Station stopped: 0 provisioned, 0 failed, 1 interrupted");
 }
 
@@ -432,21 +439,20 @@ TEST_F(ProvisionProgramTest, RunCutShortByASecondCtrlCRecordsOnlyTheRunningOneAs
     answerTheSequence(adb, "R58M123");
     answerTheSequence(adb, "EMU77");
     adb.on(onDevice("EMU77", {"shell", "dpm", "set-device-owner"}), {.hang = true});
-    ProcessGuard leftovers;  // the hanging command outlives the program: it is ended by its id
+    ProcessGuard leftovers;  // ends the hanging command by its id, should it outlive the program
     program.start({"run", "--all"});
-    ASSERT_TRUE(program.waitUntil(
-        [&] {
-            return program.out().contains("R58M123  provisioned") &&
-                   program.out().contains("EMU77  Setting device owner...");
-        },
-        30s))
-        << program.out().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return program.out().contains("R58M123  provisioned") &&
+               program.out().contains("EMU77  Setting device owner...");
+    })) << program.out().toStdString();
 
     program.pressCtrlC();
     ASSERT_TRUE(errShows("waiting for 1 running"));
     program.pressCtrlC();
-    ASSERT_TRUE(program.waitForExit(30s));
+    ASSERT_TRUE(program.waitForExit());
     for (const FakeAdb::Invocation& run : adb.invocationRecords()) leftovers.add(run.pid);
+    // The program abandoned it; it ends with the program all the same.
+    EXPECT_TRUE(waitUntil([&] { return noAdbCommandRuns(); })) << "an adb command outlived it";
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_EQ(program.outLines().last(), "EMU77  interrupted");
     EXPECT_EQ(recordSummary(),
@@ -460,10 +466,9 @@ TEST_F(ProvisionProgramTest, WatchEndsNormallyOnSigterm) {
     program.start({"watch"});
     ASSERT_TRUE(errShows("Watching for devices. Press Ctrl-C to stop."));
     server.publish("R58M123\tdevice\n");
-    ASSERT_TRUE(
-        program.waitUntil([&] { return program.out().contains("R58M123  provisioned"); }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return program.out().contains("R58M123  provisioned"); }));
     program.terminate();
-    ASSERT_TRUE(program.waitForExit(30s));
+    ASSERT_TRUE(program.waitForExit());
     EXPECT_TRUE(program.exitedNormally());
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(program.errLines().last(), "Station stopped: 1 provisioned, 0 failed");
@@ -471,7 +476,7 @@ TEST_F(ProvisionProgramTest, WatchEndsNormallyOnSigterm) {
 
 TEST_F(ProvisionProgramTest, WatchEndsWithThreeWhenTheServerWillNotTrack) {
     server.refusal = "unknown host service";
-    ASSERT_TRUE(program.run({"watch"}, 30s));
+    ASSERT_TRUE(program.run({"watch"}));
     EXPECT_EQ(program.exitCode(), 3);
     EXPECT_EQ(program.errLines().last(),
               "Device tracking ended: The ADB server refused to track devices: unknown host "

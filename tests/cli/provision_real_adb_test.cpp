@@ -48,11 +48,10 @@ TEST_F(RealAdbProgram, DevicesAsJsonListsWhatTheServerReports) {
 // The real server answers the tracking request and pushes its list; Ctrl-C ends the station.
 TEST_F(RealAdbProgram, WatchFollowsTheServerUntilCtrlC) {
     program.start({"watch", "--json"});
-    ASSERT_TRUE(
-        program.waitUntil([&] { return program.err().contains("Watching for devices."); }, 60s))
+    ASSERT_TRUE(waitUntil([&] { return program.err().contains("Watching for devices."); }, 60s))
         << program.err().toStdString();
     program.pressCtrlC();
-    ASSERT_TRUE(program.waitForExit(30s));
+    ASSERT_TRUE(program.waitForExit());
     EXPECT_EQ(program.exitCode(), 0) << program.err().toStdString();
     EXPECT_EQ(program.errLines().last(), "Station stopped: 0 provisioned, 0 failed");
     EXPECT_TRUE(program.out().isEmpty());

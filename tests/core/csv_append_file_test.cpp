@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "core/app_error.h"
-#include "strict_csv_reader.h"
+#include "record_file.h"
 
 namespace {
 
@@ -57,12 +57,6 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    // The records after the byte-order mark, read strictly.
-    std::optional<QList<QStringList>> records() const {
-        const QByteArray content = bytes();
-        if (!content.startsWith(bom)) return std::nullopt;
-        return readStrictCsv(QString::fromUtf8(content.mid(bom.size())));
-    }
 
     QTemporaryDir dir;
 };
@@ -97,10 +91,11 @@ class CutLastRow : public CsvAppendFileTest, public testing::WithParamInterface<
 TEST_P(CutLastRow, NextRowStartsOnALineOfItsOwn) {
     write(bom + "A,B\r\n1,x\r\n" + GetParam().cut);
     file().append({{"2", "new, \"row\""}});
-    const auto read = records();
+    const auto read = RecordFile::read(path());
     ASSERT_TRUE(read.has_value()) << bytes().toStdString();
-    EXPECT_EQ(*read, (QList<QStringList>{
-                         {"A", "B"}, {"1", "x"}, GetParam().cutRecord, {"2", "new, \"row\""}}));
+    EXPECT_EQ(read->header, (QStringList{"A", "B"}));
+    EXPECT_EQ(read->rows,
+              (QList<QStringList>{{"1", "x"}, GetParam().cutRecord, {"2", "new, \"row\""}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

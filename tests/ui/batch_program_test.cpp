@@ -1,7 +1,6 @@
 // Several phones provisioned at once through the shipped program on a private X server, driven
 // with real X input (xdotool): a fake adb first on PATH lists four devices, of which two go
 // through, one refuses the device owner and one refuses the install.
-#include <QDeadlineTimer>
 
 #include "program_rig.h"
 #include "provisioning_device.h"
@@ -48,10 +47,10 @@ protected:
     void provisionAllConnected() {
         waitForWindowAndLeaveTheGuide();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(waitForColour(QColor(0xC8F0D8), std::nullopt, 15s)) << "no device cards";
+        ASSERT_TRUE(waitForColour(QColor(0xC8F0D8), std::nullopt)) << "no device cards";
         const QSize size = window->geometry.size();
         const QRect rightOfTheBody(size.width() / 2, 140, size.width() / 2, size.height() - 240);
-        const auto button = waitForColour(textSecondary, rightOfTheBody, 15s);
+        const auto button = waitForColour(textSecondary, rightOfTheBody);
         ASSERT_TRUE(button.has_value()) << "no Provision All Connected button";
         clickAt(button->center());
     }
@@ -117,7 +116,7 @@ protected:
         // Retry Failed or Done: the primary button is filled once every device has ended.
         const QSize size = window->geometry.size();
         return waitForColour(brand,
-                             QRect(size.width() / 2, size.height() - 90, size.width() / 2, 90), 30s)
+                             QRect(size.width() / 2, size.height() - 90, size.width() / 2, 90))
             .has_value();
     }
 };
@@ -145,7 +144,7 @@ TEST_F(BatchRunTest, ProvisionsFourPhonesAtOnceAndRetriesOnlyTheFailedOnes) {
     const QSize size = window->geometry.size();
     scrollDown(*window, QPoint(size.width() / 2, size.height() / 2), 15);
     QList<QRect> refused;
-    (void)QTest::qWaitFor([&] { return (refused = rowsOf(failureTint)).size() == 2; }, 5000);
+    (void)waitUntil([&] { return (refused = rowsOf(failureTint)).size() == 2; });
     ASSERT_EQ(refused.size(), 2) << "refused rows in view";
     const QByteArray texts[] = {ownerRefusal, installRefusal};
     for (int index = 0; index < 2; ++index) {
@@ -156,11 +155,11 @@ TEST_F(BatchRunTest, ProvisionsFourPhonesAtOnceAndRetriesOnlyTheFailedOnes) {
     }
 
     // One row per run, read back from the record.
-    const auto rows = recordRows();
-    ASSERT_TRUE(rows.has_value());
-    ASSERT_EQ(rows->size(), 5) << "the header and four rows";
+    const auto read = record();
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->rows.size(), 4);
     QMap<QString, QStringList> bySerial;
-    for (const QStringList& row : rows->mid(1)) {
+    for (const QStringList& row : read->rows) {
         ASSERT_EQ(row.size(), 8);
         bySerial[row[2]] = row.mid(3, 4);
     }
@@ -174,15 +173,13 @@ TEST_F(BatchRunTest, ProvisionsFourPhonesAtOnceAndRetriesOnlyTheFailedOnes) {
     // Retry Failed runs the two refused phones again, and only them.
     ASSERT_TRUE(clickPrimaryButton(true)) << "Retry Failed";
     movePointer(*window, QPoint(window->geometry.width() / 2, 20));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return installsOf(refusesOwner.serial) == 2 && installsOf(refusesInstall.serial) == 2;
-        },
-        15000));
+    ASSERT_TRUE(waitUntil([&] {
+        return installsOf(refusesOwner.serial) == 2 && installsOf(refusesInstall.serial) == 2;
+    }));
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(installsOf(first.serial), 1);
     EXPECT_EQ(installsOf(second.serial), 1);
-    EXPECT_EQ(recordRows().value_or(QList<QStringList>()).size(), 7) << "two more rows";
+    EXPECT_EQ(record().value_or(RecordFile()).rows.size(), 6) << "two more rows";
 }
 
 TEST_F(BatchRunTest, ClosingTheWindowDuringTheBatchEndsTheProgram) {
@@ -191,8 +188,8 @@ TEST_F(BatchRunTest, ClosingTheWindowDuringTheBatchEndsTheProgram) {
     }
     provisionAllConnected();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return installsOf(first.serial) + installsOf(refusesInstall.serial) == 2; }, 15000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return installsOf(first.serial) + installsOf(refusesInstall.serial) == 2; }));
     observer->requestClose(*window);
     ASSERT_TRUE(waitForExit());
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
