@@ -14,6 +14,7 @@
 #include "fake_adb_server.h"
 #include "provision_program.h"
 #include "provisioning_device.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ int main(int argc, char* argv[]) {
     station.environment.insert(QStringLiteral("ANDROID_ADB_SERVER_PORT"),
                                QString::number(server.serverPort()));
     station.start({QStringLiteral("watch")});
-    if (!station.waitUntil([&] { return station.err().contains(u"Watching for devices."); }, 60s)) {
+    if (!waitUntil([&] { return station.err().contains(u"Watching for devices."); }, 60s)) {
         std::fprintf(stderr, "the station did not start watching\n%s", qPrintable(station.err()));
         return 1;
     }
@@ -70,8 +71,7 @@ int main(int argc, char* argv[]) {
         }
         server.publish(listing);
         const int target = provisioned + count;
-        if (!station.waitUntil([&] { return station.out().count(u"  provisioned") >= target; },
-                               120s)) {
+        if (!waitUntil([&] { return station.out().count(u"  provisioned") >= target; }, 120s)) {
             std::fprintf(stderr, "round %d did not end\n", round);
             return 1;
         }
@@ -82,8 +82,8 @@ int main(int argc, char* argv[]) {
     const qint64 descriptorsAtEnd = openDescriptors(station.processId());
     station.terminate();
     station.waitForExit(60s);
-    const auto rows = station.recordRows();
-    const qsizetype recorded = rows ? rows->size() - 1 : 0;
+    const auto record = station.record();
+    const qsizetype recorded = record ? record->rows.size() : 0;
 
     QTextStream out(stdout);
     out << "plugs: " << plugs << "  runs provisioned: " << provisioned

@@ -1,18 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QtTest/QTest>
 #include <memory>
 #include <vector>
 
 #include "adb/desktop_adb_client.h"
 #include "adb/device_tracker.h"
-#include "core/condition_wait.h"
 #include "core/system_platform.h"
 #include "wait_for.h"
 
@@ -28,26 +25,24 @@ quint16 freeLocalPort() {
     return probe.serverPort();
 }
 
-// Whether a connection to the port succeeds within the patience.
-QCoro::Task<bool> serverAnswers(QTcpSocket* socket, quint16 port,
-                                std::chrono::milliseconds patience = 5s) {
+// Whether a connection to the port succeeds within `limit`.
+bool serverAnswers(QTcpSocket* socket, quint16 port,
+                   std::chrono::milliseconds limit = testDeadline) {
     socket->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
-    co_await waitForCondition(
+    waitUntil(
         socket, &QAbstractSocket::stateChanged,
         [socket] {
             return socket->state() == QAbstractSocket::ConnectedState ||
                    socket->state() == QAbstractSocket::UnconnectedState;
         },
-        QDeadlineTimer(patience, Qt::PreciseTimer));
-    co_return socket->state() == QAbstractSocket::ConnectedState;
+        limit);
+    return socket->state() == QAbstractSocket::ConnectedState;
 }
 
-// Whether the peer closes the connection within five seconds.
-QCoro::Task<bool> serverHangsUp(QTcpSocket* socket) {
-    return waitForCondition(
-        socket, &QAbstractSocket::stateChanged,
-        [socket] { return socket->state() == QAbstractSocket::UnconnectedState; },
-        QDeadlineTimer(5s, Qt::PreciseTimer));
+// Whether the peer closes the connection.
+bool serverHangsUp(QTcpSocket* socket) {
+    return waitUntil(socket, &QAbstractSocket::stateChanged,
+                     [socket] { return socket->state() == QAbstractSocket::UnconnectedState; });
 }
 
 // Sets an environment variable for the lifetime of the object, then restores what was there.
@@ -106,26 +101,26 @@ protected:
 
 TEST_F(RealAdbPeer, ListingStartsTheServerAndCompletesWhileTheServerRuns) {
     QTcpSocket before;
-    ASSERT_FALSE(waitForTask(serverAnswers(&before, port, 1s))) << "a server already uses the port";
+    ASSERT_FALSE(serverAnswers(&before, port, 1s)) << "a server already uses the port";
 
     // The server that `adb devices` starts outlives the command; the listing must not wait
     // for it.
     EXPECT_TRUE(waitForTask(client->getDevices()).isEmpty());
 
     QTcpSocket after;
-    EXPECT_TRUE(waitForTask(serverAnswers(&after, port)));
+    EXPECT_TRUE(serverAnswers(&after, port));
 }
 
 TEST_F(RealAdbPeer, ResetConnectionStopsAndStartsTheServer) {
     waitForTask(client->getDevices());
     QTcpSocket toOldServer;
-    ASSERT_TRUE(waitForTask(serverAnswers(&toOldServer, port)));
+    ASSERT_TRUE(serverAnswers(&toOldServer, port));
 
     waitForTask(client->resetConnection());
 
-    EXPECT_TRUE(waitForTask(serverHangsUp(&toOldServer))) << "the old server is still running";
+    EXPECT_TRUE(serverHangsUp(&toOldServer)) << "the old server is still running";
     QTcpSocket toNewServer;
-    EXPECT_TRUE(waitForTask(serverAnswers(&toNewServer, port)));
+    EXPECT_TRUE(serverAnswers(&toNewServer, port));
 }
 
 // The real server answers the tracking request and pushes its (empty) list; after another
@@ -139,13 +134,13 @@ TEST_F(RealAdbPeer, TrackerFollowsTheServerAndStartsItAgainAfterKillServer) {
     QObject::connect(&tracker, &DeviceTracker::lost,
                      [&](const QString& reason) { reasons.append(reason); });
     tracker.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !listings.isEmpty() || !reasons.isEmpty(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !listings.isEmpty() || !reasons.isEmpty(); }));
     ASSERT_EQ(reasons, QStringList());
     EXPECT_TRUE(listings.first().isEmpty());
 
     QProcess::execute(debianAdb, {"-P", QString::number(port), "kill-server"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listings.size() >= 2 || !reasons.isEmpty(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return listings.size() >= 2 || !reasons.isEmpty(); }));
     EXPECT_EQ(reasons, QStringList());
     QTcpSocket toNewServer;
-    EXPECT_TRUE(waitForTask(serverAnswers(&toNewServer, port)));
+    EXPECT_TRUE(serverAnswers(&toNewServer, port));
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -18,13 +17,9 @@ namespace {
 
 // Ends a child the runner gave up on and waits until its abandoned process object reaped it
 // (a zombie would still answer kill(pid, 0)).
-QCoro::Task<bool> terminateAndAwaitReaping(qint64 pid) {
+bool terminateAndAwaitReaping(qint64 pid) {
     terminateOwnChild(pid);
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        if (!processExists(pid)) co_return true;
-        co_await QCoro::sleepFor(10ms);
-    }
-    co_return false;
+    return waitUntil([pid] { return !processExists(pid); });
 }
 
 void writeExecutable(const QString& path, const QByteArray& script) {
@@ -138,7 +133,7 @@ TEST(AdbRunner, TimeOutRaisesWithTruncatedSecondsAndLeavesTheChildRunning) {
     const auto records = adb.invocationRecords();
     ASSERT_EQ(records.size(), 1);
     EXPECT_TRUE(processExists(records[0].pid)) << "the child was stopped";
-    EXPECT_TRUE(waitForTask(terminateAndAwaitReaping(records[0].pid)));
+    EXPECT_TRUE(terminateAndAwaitReaping(records[0].pid));
 }
 
 TEST(AdbRunner, WithoutALimitGivesUpAfterThirtySeconds) {
@@ -154,7 +149,7 @@ TEST(AdbRunner, WithoutALimitGivesUpAfterThirtySeconds) {
     }
     const auto records = adb.invocationRecords();
     ASSERT_EQ(records.size(), 1);
-    EXPECT_TRUE(waitForTask(terminateAndAwaitReaping(records[0].pid)));
+    EXPECT_TRUE(terminateAndAwaitReaping(records[0].pid));
 }
 
 TEST(AdbRunner, CompletesWhenTheChildExitsEvenIfItsOwnChildKeepsThePipesOpen) {

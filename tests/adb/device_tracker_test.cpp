@@ -3,18 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QtTest/QTest>
 #include <functional>
 
 #include "fake_adb.h"
 #include "fake_adb_server.h"
 #include "fake_platform.h"
+#include "wait_for.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr int patience = 10000;  // milliseconds
 
 class DeviceTrackerTest : public ::testing::Test {
 protected:
@@ -42,10 +40,10 @@ protected:
     }
 
     bool waitForListings(qsizetype count) {
-        return QTest::qWaitFor([&] { return listings.size() >= count; }, patience);
+        return waitUntil([&] { return listings.size() >= count; });
     }
     bool waitForEnd() {
-        return QTest::qWaitFor([&] { return !reasons.isEmpty(); }, patience);
+        return waitUntil([&] { return !reasons.isEmpty(); });
     }
 
     FakeAdb adb;
@@ -102,11 +100,11 @@ TEST_F(DeviceTrackerTest, StopsFollowingWhenAsked) {
     const auto tracker = track();
     ASSERT_TRUE(waitForListings(1));
     tracker->stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.trackerCount() == 0; }, patience));
+    ASSERT_TRUE(waitUntil([&] { return server.trackerCount() == 0; }));
     server.publish("R58M\tdevice\n");
-    QTest::qWait(200);  // nothing is expected: a short look for a stray listing
-    EXPECT_EQ(listings.size(), 1);
-    EXPECT_TRUE(reasons.isEmpty());
+    // Nothing is expected: a short look for a stray listing.
+    EXPECT_TRUE(holdsFor([&] { return listings.size() == 1 && reasons.isEmpty(); }, 200ms))
+        << listings.size() << " listings; " << reasons.join('\n').toStdString();
 }
 
 struct EndCase {

@@ -3,17 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtTest/QTest>
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "fake_adb_files.h"
 #include "process_guard.h"
+#include "wait_for.h"
 
 using namespace std::chrono_literals;
 
@@ -146,7 +148,7 @@ TEST(FakeAdb, AnInvocationUnderWayKeepsTheTableItStartedWith) {
     QProcess early;
     early.start(adb.path(), {"devices"});
     // Recorded means started: the table is read before the record is written.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return adb.invocations().size() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return adb.invocations().size() == 1; }));
     adb.on({"devices"}, {.stdOut = "second"});
 
     ASSERT_TRUE(early.waitForFinished());
@@ -172,13 +174,61 @@ TEST(FakeAdb, AHangingInvocationEndsWithTheFakeAdb) {
         process.start(adb.path(), {"reboot"});
         ASSERT_TRUE(process.waitForStarted());
         pid = process.processId();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return adb.invocations().size() == 1; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return adb.invocations().size() == 1; }));
         EXPECT_EQ(adb.invocationRecords()[0].pid, pid);
     }
     // The wait was the invocation's own process: ending it left nothing behind.
     EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(5000));
     EXPECT_FALSE(processExists(pid));
 }
+
+// An answer that waits (a hang, or a long delay) goes on only while it may still be taken.
+struct WaitCase {
+    const char* name;
+    FakeAdb::Reply reply;
+};
+
+class FakeAdbWait : public ::testing::TestWithParam<WaitCase> {};
+
+// The process that asked ends and leaves it behind, as a program a test ends leaves its adb
+// command: the answer ends as well.
+TEST_P(FakeAdbWait, EndsWithTheProcessThatAskedForIt) {
+    FakeAdb adb;
+    adb.on({"reboot"}, GetParam().reply);
+    QProcess asking;
+#ifdef Q_OS_WIN
+    asking.start(QStringLiteral("cmd.exe"), {"/c", QDir::toNativeSeparators(adb.path()), "reboot"});
+#else
+    asking.start(QStringLiteral("/bin/sh"), {"-c", "\"$0\" reboot; exit $?", adb.path()});
+#endif
+    ASSERT_TRUE(waitUntil([&] { return adb.invocations().size() == 1; }));
+    const qint64 pid = adb.invocationRecords()[0].pid;
+    ProcessGuard leftover;  // should it stay all the same
+    leftover.add(pid);
+    ASSERT_TRUE(processRuns(pid));
+
+    asking.kill();
+    EXPECT_TRUE(waitUntil([pid] { return !processRuns(pid); })) << "the answer outlived its parent";
+}
+
+// The test that made it has ended and its folder is going: the answer ends as well.
+TEST_P(FakeAdbWait, EndsOnceItsTableIsGone) {
+    FakeAdb adb;
+    adb.on({"reboot"}, GetParam().reply);
+    QProcess asking;
+    asking.start(adb.path(), {"reboot"});
+    ASSERT_TRUE(waitUntil([&] { return adb.invocations().size() == 1; }));
+    ASSERT_TRUE(QFile::remove(QDir(adb.folder()).filePath(FakeAdbFiles::tableName)));
+
+    EXPECT_TRUE(waitUntil(&asking, &QProcess::stateChanged, [&] {
+        return asking.state() == QProcess::NotRunning;
+    })) << "the answer outlived its table";
+}
+
+INSTANTIATE_TEST_SUITE_P(FakeAdb, FakeAdbWait,
+                         ::testing::Values(WaitCase{"hang", {.hang = true}},
+                                           WaitCase{"longDelay", {.delay = std::chrono::hours(1)}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FakeAdb, ACopyOfItsFilesAnswersAndRecordsInItsOwnFolder) {
     FakeAdb adb;

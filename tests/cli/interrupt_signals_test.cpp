@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QtTest/QTest>
 #include <csignal>
 
+#include "wait_for.h"
+
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(InterruptSignals, ArriveOnTheEventLoopCounted) {
     InterruptSignals interrupts;
@@ -17,7 +20,7 @@ TEST(InterruptSignals, ArriveOnTheEventLoopCounted) {
                      [&](int count) { counts.append(count); });
     std::raise(SIGINT);
     std::raise(SIGTERM);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return counts.size() == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return counts.size() == 2; }));
     EXPECT_EQ(counts, (QList<int>{1, 2}));
     EXPECT_EQ(interrupts.count(), 2);
 }
@@ -36,7 +39,7 @@ TEST(InterruptSignals, AForkedChildDoesNotCountForTheProgram) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status)) << "the child was ended by the signal";
     // What the child did is already in the program's hands: a short look finds nothing.
-    EXPECT_FALSE(QTest::qWaitFor([&] { return interrupts.count() > 0; }, 200));
+    EXPECT_TRUE(holdsFor([&] { return interrupts.count() == 0; }, 200ms));
 }
 
 TEST(InterruptSignals, DefaultHandlingComesBackAfterwards) {

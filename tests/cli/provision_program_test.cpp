@@ -65,10 +65,10 @@ protected:
     }
     // Whether a JSON line of `serial` with `step` was written, within the limit.
     bool showsStep(const QString& serial, const QString& step, int times = 1) {
-        return program.waitUntil([&] { return stepsOf(serial).count(step) >= times; }, 30s);
+        return waitUntil([&] { return stepsOf(serial).count(step) >= times; });
     }
     bool errShows(const QString& text) {
-        return program.waitUntil([&] { return program.err().contains(text); }, 30s);
+        return waitUntil([&] { return program.err().contains(text); });
     }
     qsizetype commandsOf(const QString& device, const QString& command) const {
         const QList<QStringList> all = adb.invocations();
@@ -76,12 +76,18 @@ protected:
             return args.mid(0, 3) == onDevice(device, {command});
         });
     }
-    // The record's rows after the header, each as serial, IMEI, outcome and failed step.
+    // Whether every adb command the program started has ended.
+    bool noAdbCommandRuns() const {
+        const QList<FakeAdb::Invocation> runs = adb.invocationRecords();
+        return std::none_of(runs.begin(), runs.end(),
+                            [](const FakeAdb::Invocation& run) { return processRuns(run.pid); });
+    }
+    // The record's rows, each as serial, IMEI, outcome and failed step.
     QList<QStringList> recordSummary() const {
         QList<QStringList> rows;
-        const auto read = program.recordRows();
-        if (!read || read->isEmpty()) return rows;
-        for (const QStringList& row : read->mid(1)) rows.append(row.mid(2, 4));
+        for (const QStringList& row : program.record().value_or(RecordFile()).rows) {
+            rows.append(row.mid(2, 4));
+        }
         return rows;
     }
 
@@ -92,7 +98,7 @@ protected:
 
 TEST_F(ProvisionProgramTest, DevicesListsEachDeviceWithItsCardLabel) {
     list("R58M123\tdevice\n192.168.1.20:5555\toffline\nZX1\tunauthorized\nemulator-5554\thost\n");
-    ASSERT_TRUE(program.run({"devices"}, 30s)) << program.err().toStdString();
+    ASSERT_TRUE(program.run({"devices"})) << program.err().toStdString();
     EXPECT_EQ(program.exitCode(), 0) << program.err().toStdString();
     EXPECT_EQ(program.out(),
               "R58M123\tConnected\n192.168.1.20:5555\tOffline\nZX1\tUnauthorized\n"
@@ -102,7 +108,7 @@ TEST_F(ProvisionProgramTest, DevicesListsEachDeviceWithItsCardLabel) {
 
 TEST_F(ProvisionProgramTest, DevicesAsJsonIsOneArrayOfSerialAndStatus) {
     list("R58M123\tdevice\nZX1\tunauthorized\n");
-    ASSERT_TRUE(program.run({"devices", "--json"}, 30s));
+    ASSERT_TRUE(program.run({"devices", "--json"}));
     EXPECT_EQ(program.exitCode(), 0) << program.err().toStdString();
     ASSERT_EQ(program.outLines().size(), 1);
     const QJsonArray listing = QJsonDocument::fromJson(program.out().toUtf8()).array();
@@ -247,8 +253,8 @@ TEST_F(ProvisionProgramTest, APhoneIsProvisionedByOneRunAtATimeAcrossProcesses) 
     list("R58M123\tdevice\n");
     answerTheSequence(adb, "R58M123", imei, 2s);
     program.start({"run", "R58M123"});
-    ASSERT_TRUE(program.waitUntil(
-        [&] { return program.out().contains("R58M123  Installing APK on device..."); }, 30s));
+    ASSERT_TRUE(
+        waitUntil([&] { return program.out().contains("R58M123  Installing APK on device..."); }));
 
     ProvisionProgram second{QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_provision")};
     second.toolsFolder = adb.folder();
@@ -273,9 +279,9 @@ TEST_F(ProvisionProgramTest, ACrashedRunLeavesItsPhoneFree) {
     adb.on(onDevice("R58M123", {"install"}), {.hang = true});
     ProcessGuard leftovers;  // the crashed program's hanging install
     program.start({"run", "R58M123"});
-    ASSERT_TRUE(program.waitUntil(
-        [&] { return program.out().contains("R58M123  Installing APK on device..."); }, 30s));
-    ASSERT_TRUE(program.waitUntil([&] { return commandsOf("R58M123", "install") == 1; }, 30s));
+    ASSERT_TRUE(
+        waitUntil([&] { return program.out().contains("R58M123  Installing APK on device..."); }));
+    ASSERT_TRUE(waitUntil([&] { return commandsOf("R58M123", "install") == 1; }));
     program.crash();
     ASSERT_TRUE(program.waitForExit(30s));
     for (const FakeAdb::Invocation& run : adb.invocationRecords()) leftovers.add(run.pid);
@@ -333,7 +339,7 @@ class ProgramRefusal : public ProvisionProgramTest,
 
 TEST_P(ProgramRefusal, EndsWithItsCodeAndOneLine) {
     list(GetParam().listing);
-    ASSERT_TRUE(program.run(GetParam().arguments, 30s));
+    ASSERT_TRUE(program.run(GetParam().arguments));
     EXPECT_EQ(program.exitCode(), GetParam().exitCode) << program.err().toStdString();
     EXPECT_EQ(program.errLines(), QStringList{GetParam().message});
     EXPECT_TRUE(program.out().isEmpty());
@@ -388,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProvisionProgramTest, AnAdbThatDoesNotRunEndsWithThree) {
     FakeAdb broken;
     broken.on({}, {.exitCode = 127, .stdErr = "error while loading shared libraries\n"});
-    ASSERT_TRUE(program.run({"run", "--all", "--adb", broken.path()}, 30s));
+    ASSERT_TRUE(program.run({"run", "--all", "--adb", broken.path()}));
     EXPECT_EQ(program.exitCode(), 3);
     EXPECT_EQ(program.errLines(), QStringList{"No usable ADB at \"" + broken.path() +
                                               "\": it must run and answer \"adb version\"."});
@@ -400,7 +406,7 @@ TEST_F(ProvisionProgramTest, AnAdbThatDoesNotRunEndsWithThree) {
 TEST_F(ProvisionProgramTest, AnAdbOptionNamingAnotherProgramEndsWithThree) {
     FakeAdb impostor;
     impostor.on({"version"}, {.stdOut = "true (GNU coreutils) 9.1\n"});
-    ASSERT_TRUE(program.run({"devices", "--adb", impostor.path()}, 30s));
+    ASSERT_TRUE(program.run({"devices", "--adb", impostor.path()}));
     EXPECT_EQ(program.exitCode(), 3);
     EXPECT_EQ(program.errLines(), QStringList{"No usable ADB at \"" + impostor.path() +
                                               "\": it must run and answer \"adb version\"."});
@@ -415,7 +421,7 @@ TEST_F(ProvisionProgramTest, AnAdbThatCannotListEndsWithThreeAndItsOwnWords) {
         ProvisionProgram attempt{QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_provision")};
         attempt.toolsFolder = adb.folder();
         attempt.environment = program.environment;
-        ASSERT_TRUE(attempt.run(arguments, 30s));
+        ASSERT_TRUE(attempt.run(arguments));
         EXPECT_EQ(attempt.exitCode(), 3) << arguments.join(' ').toStdString();
         EXPECT_EQ(attempt.errLines(),
                   QStringList{"adb: error: protocol fault (couldn't read status): Success"});
@@ -441,22 +447,21 @@ TEST_F(ProvisionProgramTest, AnAnnouncedNewerReleaseEndsWithFourBeforeAnyAdb) {
 
     ASSERT_TRUE(program.run({"run", "--all", "--update-host",
                              QStringLiteral("https://localhost:%1").arg(updates.serverPort()),
-                             "--update-ca", authority.fileName()},
-                            30s));
+                             "--update-ca", authority.fileName()}));
     EXPECT_EQ(program.exitCode(), 4) << program.err().toStdString();
     EXPECT_EQ(program.errLines(),
               QStringList{"A new version 9.9.9 is required: https://localhost/zentrova-9.9.9.exe"});
     EXPECT_EQ(updates.requestedPaths, QStringList{"/api/version.json"});
     EXPECT_TRUE(adb.invocations().isEmpty()) << "nothing touched ADB";
-    EXPECT_EQ(program.recordRows(), std::nullopt);
+    EXPECT_FALSE(program.record().has_value());
 }
 
 TEST_F(ProvisionProgramTest, HelpAndVersion) {
-    ASSERT_TRUE(program.run({"--version"}, 10s));
+    ASSERT_TRUE(program.run({"--version"}));
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(program.out(), "zentrova_provision 1.0.4\n");
     ProvisionProgram help{QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_provision")};
-    ASSERT_TRUE(help.run({"--help"}, 10s));
+    ASSERT_TRUE(help.run({"--help"}));
     EXPECT_EQ(help.exitCode(), 0);
     EXPECT_TRUE(help.out().startsWith("Usage: zentrova_provision COMMAND [OPTIONS]\n"));
     EXPECT_TRUE(help.out().contains("Exit codes:"));
@@ -486,7 +491,7 @@ TEST_F(ProvisionProgramTest, WatchProvisionsEachDeviceOnceAsItBecomesConnected) 
     ASSERT_TRUE(showsStep("EMU77", "success"));
 
     program.pressCtrlC();
-    ASSERT_TRUE(program.waitForExit(30s));
+    ASSERT_TRUE(program.waitForExit());
     EXPECT_TRUE(program.exitedNormally());
     EXPECT_EQ(program.exitCode(), 0) << program.err().toStdString();
     for (const char* device : {"R58M123", "ZX1", "EMU77"}) {
@@ -503,7 +508,7 @@ TEST_F(ProvisionProgramTest, WatchRunsAFailedDeviceAgainOnlyAfterItWasPluggedInA
     answerTheSequence(adb, "EMU77");
     refuseOwner("EMU77");
     program.start({"watch", "--json"});
-    ASSERT_TRUE(program.waitUntil([&] { return server.trackerCount() == 1; }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return server.trackerCount() == 1; }));
     server.publish("EMU77\tdevice\n");
     ASSERT_TRUE(showsStep("EMU77", "error"));
 
@@ -520,7 +525,7 @@ TEST_F(ProvisionProgramTest, WatchRunsAFailedDeviceAgainOnlyAfterItWasPluggedInA
     ASSERT_TRUE(showsStep("EMU77", "success"));
 
     program.pressCtrlC();
-    ASSERT_TRUE(program.waitForExit(30s));
+    ASSERT_TRUE(program.waitForExit());
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(recordSummary(), (QList<QStringList>{{"EMU77", "", "error", "settingDeviceOwner"},
                                                    {"R58M123", imei, "success", ""},
@@ -532,17 +537,17 @@ TEST_F(ProvisionProgramTest, TheFirstCtrlCWaitsForTheRunningDevices) {
     answerTheSequence(adb, "R58M123");
     adb.on(onDevice("R58M123", {"install"}), {.stdOut = "Success\n", .delay = 2s});
     program.start({"watch"});
-    ASSERT_TRUE(program.waitUntil([&] { return server.trackerCount() == 1; }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return server.trackerCount() == 1; }));
     server.publish("R58M123\tdevice\n");
-    ASSERT_TRUE(program.waitUntil(
-        [&] { return program.out().contains("R58M123  Installing APK on device..."); }, 30s));
+    ASSERT_TRUE(
+        waitUntil([&] { return program.out().contains("R58M123  Installing APK on device..."); }));
 
     program.pressCtrlC();
     ASSERT_TRUE(errShows("waiting for 1 running")) << program.err().toStdString();
     // Taking no new device meanwhile.
     answerTheSequence(adb, "EMU77");
     server.publish("R58M123\tdevice\nEMU77\tdevice\n");
-    ASSERT_TRUE(program.waitForExit(30s));
+    ASSERT_TRUE(program.waitForExit());
     EXPECT_EQ(program.exitCode(), 0) << program.err().toStdString();
     EXPECT_EQ(program.outLines().last(), "R58M123  provisioned  IMEI " + imei)
         << program.out().toStdString() << program.err().toStdString();
@@ -554,27 +559,29 @@ TEST_F(ProvisionProgramTest, TheFirstCtrlCWaitsForTheRunningDevices) {
 TEST_F(ProvisionProgramTest, ASecondCtrlCEndsAtOnceAndRecordsTheRunAsInterrupted) {
     answerTheSequence(adb, "R58M123");
     adb.on(onDevice("R58M123", {"install"}), {.hang = true});
-    ProcessGuard leftovers;  // the hanging install outlives the program: it is ended by its id
+    ProcessGuard leftovers;  // ends the hanging install by its id, should it outlive the program
     program.start({"watch", "--json"});
-    ASSERT_TRUE(program.waitUntil([&] { return server.trackerCount() == 1; }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return server.trackerCount() == 1; }));
     server.publish("R58M123\tdevice\n");
     ASSERT_TRUE(showsStep("R58M123", "installingApk"));
 
     program.pressCtrlC();
     ASSERT_TRUE(errShows("waiting for 1 running"));
     program.pressCtrlC();
-    ASSERT_TRUE(program.waitForExit(30s));
+    ASSERT_TRUE(program.waitForExit());
     for (const FakeAdb::Invocation& run : adb.invocationRecords()) leftovers.add(run.pid);
+    // The program abandoned it; it ends with the program all the same.
+    EXPECT_TRUE(waitUntil([&] { return noAdbCommandRuns(); })) << "an adb command outlived it";
     EXPECT_TRUE(program.exitedNormally());
     EXPECT_EQ(program.exitCode(), 1) << program.err().toStdString();
     EXPECT_EQ(stepsOf("R58M123"), (QStringList{"extractingApk", "installingApk", "interrupted"}));
     EXPECT_EQ(lastLineOf("R58M123")["failedStep"].toString(), "installingApk");
     EXPECT_EQ(lastLineOf("R58M123")["recorded"], QJsonValue(true));
-    const auto rows = program.recordRows();
-    ASSERT_TRUE(rows.has_value());
-    ASSERT_EQ(rows->size(), 2);
-    EXPECT_EQ(rows->at(1).mid(2, 5), (QStringList{"R58M123", "", "interrupted", "installingApk",
-                                                  "Stopped before the run finished"}));
+    const auto record = program.record();
+    ASSERT_TRUE(record.has_value());
+    ASSERT_EQ(record->rows.size(), 1);
+    EXPECT_EQ(record->rows[0].mid(2, 5), (QStringList{"R58M123", "", "interrupted", "installingApk",
+                                                      "Stopped before the run finished"}));
     EXPECT_EQ(program.errLines().last(), "Station stopped: 0 provisioned, 0 failed, 1 interrupted");
 }
 
@@ -583,21 +590,20 @@ TEST_F(ProvisionProgramTest, RunCutShortByASecondCtrlCRecordsOnlyTheRunningOneAs
     answerTheSequence(adb, "R58M123");
     answerTheSequence(adb, "EMU77");
     adb.on(onDevice("EMU77", {"shell", "dpm", "set-device-owner"}), {.hang = true});
-    ProcessGuard leftovers;  // the hanging command outlives the program: it is ended by its id
+    ProcessGuard leftovers;  // ends the hanging command by its id, should it outlive the program
     program.start({"run", "--all"});
-    ASSERT_TRUE(program.waitUntil(
-        [&] {
-            return program.out().contains("R58M123  provisioned") &&
-                   program.out().contains("EMU77  Setting device owner...");
-        },
-        30s))
-        << program.out().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return program.out().contains("R58M123  provisioned") &&
+               program.out().contains("EMU77  Setting device owner...");
+    })) << program.out().toStdString();
 
     program.pressCtrlC();
     ASSERT_TRUE(errShows("waiting for 1 running"));
     program.pressCtrlC();
-    ASSERT_TRUE(program.waitForExit(30s));
+    ASSERT_TRUE(program.waitForExit());
     for (const FakeAdb::Invocation& run : adb.invocationRecords()) leftovers.add(run.pid);
+    // The program abandoned it; it ends with the program all the same.
+    EXPECT_TRUE(waitUntil([&] { return noAdbCommandRuns(); })) << "an adb command outlived it";
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_EQ(program.outLines().last(), "EMU77  interrupted");
     EXPECT_EQ(recordSummary(),
@@ -622,7 +628,7 @@ TEST_P(ProgramEnded, MidInstallEndsItsChildrenAndRemovesItsCopies) {
     adb.on(onDevice("R58M123", {"install"}), {.hang = true});
     ProcessGuard leftovers;  // should the program leave its install running
     program.start({"run", "R58M123"});
-    ASSERT_TRUE(program.waitUntil([&] { return commandsOf("R58M123", "install") == 1; }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return commandsOf("R58M123", "install") == 1; }));
     const QDir temporary(program.workingFolder());
     ASSERT_FALSE(temporary.entryList({"zentrova-*"}, QDir::Dirs).isEmpty()) << "the agent's copy";
 
@@ -639,23 +645,21 @@ TEST_P(ProgramEnded, MidInstallEndsItsChildrenAndRemovesItsCopies) {
     EXPECT_EQ(recordSummary(),
               (QList<QStringList>{{"R58M123", "", "interrupted", "installingApk"}}));
     ASSERT_EQ(installs.size(), 1);
-    EXPECT_TRUE(program.waitUntil([&] { return !processExists(installs.first()); }, 30s))
+    EXPECT_TRUE(waitUntil([&] { return !processExists(installs.first()); }))
         << "the install outlived the program";
     EXPECT_EQ(temporary.entryList({"zentrova-*"}, QDir::Dirs), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, ProgramEnded,
-    ::testing::Values(EndCase{"SecondCtrlC",
-                              [](ProvisionProgram& program) {
-                                  program.pressCtrlC();
-                                  ASSERT_TRUE(program.waitUntil(
-                                      [&] { return program.err().contains("waiting for 1"); },
-                                      30s));
-                                  program.pressCtrlC();
-                              }},
-                      EndCase{"TerminalClosed",
-                              [](ProvisionProgram& program) { program.hangUp(); }}),
+    ::testing::Values(
+        EndCase{"SecondCtrlC",
+                [](ProvisionProgram& program) {
+                    program.pressCtrlC();
+                    ASSERT_TRUE(waitUntil([&] { return program.err().contains("waiting for 1"); }));
+                    program.pressCtrlC();
+                }},
+        EndCase{"TerminalClosed", [](ProvisionProgram& program) { program.hangUp(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two stations on one adb server would provision every phone twice: the second says who
@@ -667,7 +671,7 @@ TEST_F(ProvisionProgramTest, ASecondStationOnOneServerEndsWithTwo) {
     ProvisionProgram second{QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_provision")};
     second.toolsFolder = adb.folder();
     second.environment = program.environment;
-    ASSERT_TRUE(second.run({"watch"}, 30s));
+    ASSERT_TRUE(second.run({"watch"}));
     EXPECT_EQ(second.exitCode(), 2);
     EXPECT_EQ(second.errLines(),
               QStringList{QStringLiteral("Another station is already watching the adb server on "
@@ -682,7 +686,7 @@ TEST_F(ProvisionProgramTest, ASecondStationOnOneServerEndsWithTwo) {
     third.toolsFolder = adb.folder();
     third.environment = program.environment;
     third.start({"watch"});
-    EXPECT_TRUE(third.waitUntil([&] { return third.err().contains("Watching for devices."); }, 30s))
+    EXPECT_TRUE(waitUntil([&] { return third.err().contains("Watching for devices."); }))
         << third.err().toStdString();
 }
 
@@ -691,10 +695,9 @@ TEST_F(ProvisionProgramTest, WatchEndsNormallyOnSigterm) {
     program.start({"watch"});
     ASSERT_TRUE(errShows("Watching for devices. Press Ctrl-C to stop."));
     server.publish("R58M123\tdevice\n");
-    ASSERT_TRUE(
-        program.waitUntil([&] { return program.out().contains("R58M123  provisioned"); }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return program.out().contains("R58M123  provisioned"); }));
     program.terminate();
-    ASSERT_TRUE(program.waitForExit(30s));
+    ASSERT_TRUE(program.waitForExit());
     EXPECT_TRUE(program.exitedNormally());
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(program.errLines().last(), "Station stopped: 1 provisioned, 0 failed");
@@ -702,7 +705,7 @@ TEST_F(ProvisionProgramTest, WatchEndsNormallyOnSigterm) {
 
 TEST_F(ProvisionProgramTest, WatchEndsWithThreeWhenTheServerWillNotTrack) {
     server.refusal = "unknown host service";
-    ASSERT_TRUE(program.run({"watch"}, 30s));
+    ASSERT_TRUE(program.run({"watch"}));
     EXPECT_EQ(program.exitCode(), 3);
     EXPECT_EQ(program.errLines().last(),
               "Device tracking ended: The ADB server refused to track devices: unknown host "

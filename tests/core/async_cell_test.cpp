@@ -9,10 +9,10 @@
 #include <memory>
 #include <stdexcept>
 
-#include "cell_wait.h"
 #include "core/app_error.h"
 #include "core/lazy_cell.h"
 #include "core/value_cell.h"
+#include "wait_for.h"
 
 using namespace std::chrono_literals;
 
@@ -81,7 +81,7 @@ TEST_F(AsyncCellTest, NothingIsComputedBeforeTheFirstWatch) {
     EXPECT_TRUE(cell.current().isLoading());
 
     computations.succeed(0, 7);
-    ASSERT_TRUE(waitUntil(cell, [&] { return !cell.current().computing; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return !cell.current().computing; }));
     EXPECT_EQ(cell.current().value, 7);
     EXPECT_FALSE(cell.current().error);
 }
@@ -90,7 +90,7 @@ TEST_F(AsyncCellTest, FailureLeavesTheErrorText) {
     auto cell = makeCell(CellLifetime::kept);
     const CellWatch watch = cell.watch();
     computations.fail(0, "ADB not found in PATH");
-    ASSERT_TRUE(waitUntil(cell, [&] { return !cell.current().computing; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return !cell.current().computing; }));
     EXPECT_EQ(cell.current().error, "ADB not found in PATH");
     EXPECT_FALSE(cell.current().value);
 }
@@ -105,7 +105,7 @@ TEST_F(AsyncCellTest, FailureKeepsItsKindBesideTheText) {
     auto cell = makeCell(CellLifetime::kept);
     const CellWatch watch = cell.watch();
     computations.failWith(0, NoDeviceAnswered());
-    ASSERT_TRUE(waitUntil(cell, [&] { return !cell.current().computing; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return !cell.current().computing; }));
     EXPECT_EQ(cell.current().error, "no device answered");
     EXPECT_TRUE(cell.current().failedWith<NoDeviceAnswered>());
     EXPECT_TRUE(cell.current().failedWith<AppError>());
@@ -113,16 +113,16 @@ TEST_F(AsyncCellTest, FailureKeepsItsKindBesideTheText) {
 
     // An error of another kind with the same words is not taken for it.
     cell.invalidate();
-    ASSERT_TRUE(waitUntil(cell, [&] { return computations.started() == 2; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return computations.started() == 2; }));
     computations.fail(1, "no device answered");
-    ASSERT_TRUE(waitUntil(cell, [&] { return !cell.current().computing; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return !cell.current().computing; }));
     EXPECT_FALSE(cell.current().failedWith<NoDeviceAnswered>());
 
     // A value clears the failure and its kind.
     cell.invalidate();
-    ASSERT_TRUE(waitUntil(cell, [&] { return computations.started() == 3; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return computations.started() == 3; }));
     computations.succeed(2, 5);
-    ASSERT_TRUE(waitUntil(cell, [&] { return !cell.current().computing; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return !cell.current().computing; }));
     EXPECT_FALSE(cell.current().error);
     EXPECT_FALSE(cell.current().failedWith<AppError>());
 }
@@ -131,20 +131,20 @@ TEST_F(AsyncCellTest, FailedRecomputationKeepsTheEarlierValueBesideItsError) {
     auto cell = makeCell(CellLifetime::kept);
     const CellWatch watch = cell.watch();
     computations.succeed(0, 3);
-    ASSERT_TRUE(waitUntil(cell, [&] { return !cell.current().computing; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return !cell.current().computing; }));
 
     cell.invalidate();
-    ASSERT_TRUE(waitUntil(cell, [&] { return computations.started() == 2; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return computations.started() == 2; }));
     computations.fail(1, "timed out");
-    ASSERT_TRUE(waitUntil(cell, [&] { return !cell.current().computing; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return !cell.current().computing; }));
     EXPECT_EQ(cell.current().error, "timed out");
     EXPECT_EQ(cell.current().value, 3);
 
     // The next value replaces both.
     cell.invalidate();
-    ASSERT_TRUE(waitUntil(cell, [&] { return computations.started() == 3; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return computations.started() == 3; }));
     computations.succeed(2, 4);
-    ASSERT_TRUE(waitUntil(cell, [&] { return !cell.current().computing; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return !cell.current().computing; }));
     EXPECT_EQ(cell.current().value, 4);
     EXPECT_FALSE(cell.current().error);
 }
@@ -177,7 +177,7 @@ TEST_P(AsyncCellRecomputation, KeepsTheEarlierContentFlaggedUntilTheNewResult) {
     } else {
         computations.succeed(0, 1);
     }
-    ASSERT_TRUE(waitUntil(cell, [&] { return !cell.current().computing; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return !cell.current().computing; }));
     const AsyncValue<int> earlier = cell.current();
 
     cell.invalidate();
@@ -187,10 +187,10 @@ TEST_P(AsyncCellRecomputation, KeepsTheEarlierContentFlaggedUntilTheNewResult) {
     EXPECT_EQ(cell.current().error, earlier.error);
     // The recomputation starts from the event loop, not inside invalidate().
     EXPECT_EQ(computations.started(), 1);
-    ASSERT_TRUE(waitUntil(cell, [&] { return computations.started() == 2; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return computations.started() == 2; }));
 
     computations.succeed(1, 2);
-    ASSERT_TRUE(waitUntil(cell, [&] { return !cell.current().computing; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return !cell.current().computing; }));
     EXPECT_EQ(cell.current().value, 2);
     EXPECT_FALSE(cell.current().error);
 }
@@ -204,10 +204,10 @@ TEST_F(AsyncCellTest, InvalidationDuringAComputationKeepsOnlyTheNewestResult) {
     auto cell = makeCell(CellLifetime::kept);
     const CellWatch watch = cell.watch();
     cell.invalidate();
-    ASSERT_TRUE(waitUntil(cell, [&] { return computations.started() == 2; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return computations.started() == 2; }));
 
     computations.succeed(1, 20);
-    ASSERT_TRUE(waitUntil(cell, [&] { return cell.current().value == 20; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return cell.current().value == 20; }));
     computations.succeed(0, 10);  // the older computation ends last
     QCoreApplication::processEvents();
     EXPECT_EQ(cell.current().value, 20);
@@ -218,11 +218,11 @@ TEST_F(AsyncCellTest, InvalidationsBeforeTheNextFrameRunOneComputation) {
     auto cell = makeCell(CellLifetime::kept);
     const CellWatch watch = cell.watch();
     computations.succeed(0, 1);
-    ASSERT_TRUE(waitUntil(cell, [&] { return cell.current().value == 1; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return cell.current().value == 1; }));
 
     cell.invalidate();
     cell.invalidate();
-    ASSERT_TRUE(waitUntil(cell, [&] { return computations.started() >= 2; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return computations.started() >= 2; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(computations.started(), 2);
 }
@@ -231,7 +231,7 @@ TEST_F(AsyncCellTest, InvalidationWhileUnwatchedWaitsForTheNextWatch) {
     auto cell = makeCell(CellLifetime::kept);
     CellWatch watch = cell.watch();
     computations.succeed(0, 1);
-    ASSERT_TRUE(waitUntil(cell, [&] { return cell.current().value == 1; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return cell.current().value == 1; }));
     watch.release();
 
     cell.invalidate();
@@ -259,7 +259,7 @@ TEST_P(AsyncCellLifetime, LastWatcherGoingKeepsOrDropsTheValue) {
     CellWatch first = cell.watch();
     CellWatch second = cell.watch();
     computations.succeed(0, 5);
-    ASSERT_TRUE(waitUntil(cell, [&] { return cell.current().value == 5; }));
+    ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return cell.current().value == 5; }));
 
     first.release();
     EXPECT_EQ(cell.current().value, 5) << "another watcher remains";
@@ -302,14 +302,14 @@ TEST_F(AsyncCellTest, ChangeOfAWatchedCellRecomputesTheDependent) {
     const CellWatch watch = derived.watch();
     EXPECT_TRUE(base.isWatched());
     computations.succeed(0, 0);
-    ASSERT_TRUE(waitUntil(derived, [&] { return derived.current().value == 30; }));
+    ASSERT_TRUE(waitUntil(&derived, &Cell::changed, [&] { return derived.current().value == 30; }));
 
     base.set(4);
     EXPECT_TRUE(derived.current().isRecomputing());
     EXPECT_EQ(derived.current().value, 30);
-    ASSERT_TRUE(waitUntil(derived, [&] { return computations.started() == 2; }));
+    ASSERT_TRUE(waitUntil(&derived, &Cell::changed, [&] { return computations.started() == 2; }));
     computations.succeed(1, 0);
-    ASSERT_TRUE(waitUntil(derived, [&] { return derived.current().value == 40; }));
+    ASSERT_TRUE(waitUntil(&derived, &Cell::changed, [&] { return derived.current().value == 40; }));
 }
 
 TEST(LazyCell, CreatesOnFirstUseOnceAndDisposesAtTeardown) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/app_error.h"
-#include "strict_csv_reader.h"
+#include "record_file.h"
 
 namespace {
 
@@ -59,12 +59,6 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    // The records after the byte-order mark, read strictly.
-    std::optional<QList<QStringList>> records() const {
-        const QByteArray content = bytes();
-        if (!content.startsWith(bom)) return std::nullopt;
-        return readStrictCsv(QString::fromUtf8(content.mid(bom.size())));
-    }
 
     QTemporaryDir dir;
 };
@@ -99,10 +93,11 @@ class CutLastRow : public CsvAppendFileTest, public testing::WithParamInterface<
 TEST_P(CutLastRow, NextRowStartsOnALineOfItsOwn) {
     write(bom + "A,B\r\n1,x\r\n" + GetParam().cut);
     file().append({{"2", "new, \"row\""}});
-    const auto read = records();
+    const auto read = RecordFile::read(path());
     ASSERT_TRUE(read.has_value()) << bytes().toStdString();
-    EXPECT_EQ(*read, (QList<QStringList>{
-                         {"A", "B"}, {"1", "x"}, GetParam().cutRecord, {"2", "new, \"row\""}}));
+    EXPECT_EQ(read->header, (QStringList{"A", "B"}));
+    EXPECT_EQ(read->rows,
+              (QList<QStringList>{{"1", "x"}, GetParam().cutRecord, {"2", "new, \"row\""}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,7 +120,9 @@ TEST_F(CsvAppendFileTest, ARowCutAfterTheLastAppendIsClosedToo) {
     raw.write("2,\"cut");
     raw.close();
     record.append({{"3", "y"}});
-    EXPECT_EQ(records(), (QList<QStringList>{{"A", "B"}, {"1", "x"}, {"2", "cut"}, {"3", "y"}}));
+    const auto read = RecordFile::read(path());
+    ASSERT_TRUE(read.has_value()) << bytes().toStdString();
+    EXPECT_EQ(read->rows, (QList<QStringList>{{"1", "x"}, {"2", "cut"}, {"3", "y"}}));
 }
 
 // Writers that start together on a new file: one header, every row whole.
@@ -142,11 +139,11 @@ TEST_F(CsvAppendFileTest, WritersTakeTurns) {
         });
     }
     for (std::thread& thread : threads) thread.join();
-    const auto read = records();
-    ASSERT_TRUE(read.has_value()) << bytes().toStdString();
-    ASSERT_EQ(read->size(), 1 + writers * rowsEach);
-    EXPECT_EQ(read->count(QStringList{"A", "B"}), 1);
-    for (const QStringList& row : read->mid(1)) EXPECT_EQ(row.size(), 2);
+    const auto read = RecordFile::read(path());
+    ASSERT_TRUE(read.has_value()) << bytes().toStdString();  // one mark, whole rows
+    EXPECT_EQ(read->header, (QStringList{"A", "B"}));
+    EXPECT_EQ(read->rows.size(), writers * rowsEach);
+    EXPECT_FALSE(read->rows.contains(QStringList{"A", "B"})) << "a second header";
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ public:
 
     std::optional<QString> download(QSslConfiguration tls) {
         HttpsPlatformToolsDownloader downloader(platform, server.baseLocation(), std::move(tls));
-        return QCoro::waitFor(downloader.downloadAndExtract([this](qint64 received, qint64 total) {
+        return waitForTask(downloader.downloadAndExtract([this](qint64 received, qint64 total) {
             progress.append({received, total});
         }));
     }
@@ -226,7 +226,7 @@ TEST_F(DownloadTest, UntrustedServerGetsNoRequestAndNothingIsWritten) {
 TEST_F(DownloadTest, PlainHttpLocationIsRefusedWithoutARequest) {
     server.response.body = makePlatformToolsZip();
     HttpsPlatformToolsDownloader downloader(platform, server.baseLocation("http"), trusting);
-    EXPECT_FALSE(QCoro::waitFor(downloader.downloadAndExtract([](qint64, qint64) {})));
+    EXPECT_FALSE(waitForTask(downloader.downloadAndExtract([](qint64, qint64) {})));
     EXPECT_TRUE(server.requestedPaths.isEmpty());
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines().first().startsWith(failedPrefix));
@@ -235,7 +235,7 @@ TEST_F(DownloadTest, PlainHttpLocationIsRefusedWithoutARequest) {
 TEST_F(DownloadTest, FailingProgressCallbackEndsTheDownload) {
     server.response.body = makePlatformToolsZip();
     HttpsPlatformToolsDownloader downloader(platform, server.baseLocation(), trusting);
-    const auto path = QCoro::waitFor(
+    const auto path = waitForTask(
         downloader.downloadAndExtract([](qint64, qint64) { throw AppError("panel gone"); }));
     EXPECT_FALSE(path);
     EXPECT_FALSE(QFile::exists(archivePath()));
@@ -451,12 +451,12 @@ protected:
 TEST_F(ManagerDownload, FindAdbReturnsTheDownloadedCopyAtOnce) {
     server.response.body = makePlatformToolsZip();
     AdbBinaryManager manager = makeManager();
-    ASSERT_EQ(QCoro::waitFor(manager.downloadAndExtract([](qint64, qint64) {})), adbPath());
+    ASSERT_EQ(waitForTask(manager.downloadAndExtract([](qint64, qint64) {})), adbPath());
     EXPECT_EQ(platform.programRuns, (QList<QStringList>{{adbPath(), "version"}}));
 
     platform.programRuns.clear();
     for (int call = 0; call < 2; ++call) {
-        EXPECT_EQ(QCoro::waitFor(manager.findAdb()), adbPath()) << "call " << call;
+        EXPECT_EQ(waitForTask(manager.findAdb()), adbPath()) << "call " << call;
     }
     EXPECT_TRUE(platform.programRuns.isEmpty()) << "the remembered path is not searched again";
 }
@@ -464,7 +464,7 @@ TEST_F(ManagerDownload, FindAdbReturnsTheDownloadedCopyAtOnce) {
 TEST_F(ManagerDownload, ArchiveWithoutAdbYieldsNothingAndKeepsTheFiles) {
     server.response.body = makeZip({{"platform-tools/NOTICE.txt", "notice"}});
     AdbBinaryManager manager = makeManager();
-    EXPECT_FALSE(QCoro::waitFor(manager.downloadAndExtract([](qint64, qint64) {})));
+    EXPECT_FALSE(waitForTask(manager.downloadAndExtract([](qint64, qint64) {})));
     EXPECT_EQ(readFile(supportFolder + "/platform-tools/NOTICE.txt"), "notice");
     EXPECT_FALSE(QFile::exists(archivePath()));
     EXPECT_TRUE(log.lines().isEmpty());
@@ -475,6 +475,6 @@ TEST_F(ManagerDownload, AdbThatFailsValidationYieldsNothing) {
     failing.on({}, {.exitCode = 1});
     server.response.body = makeZip(fakeAdbEntries("platform-tools/", failing));
     AdbBinaryManager manager = makeManager();
-    EXPECT_FALSE(QCoro::waitFor(manager.downloadAndExtract([](qint64, qint64) {})));
+    EXPECT_FALSE(waitForTask(manager.downloadAndExtract([](qint64, qint64) {})));
     EXPECT_TRUE(QFile::exists(adbPath()));
 }

@@ -260,7 +260,7 @@ TEST_F(AutoProvisionControllerTest, RetryAfterErrorStartsAgainForTheSameSerial) 
     rig->states.clear();
     fake->owner = [](const QString&, const QString&) { return AdminResult{true, std::nullopt}; };
     rig->controller.retry();
-    rig->waitForFinalState();
+    ASSERT_TRUE(rig->waitForFinalState());
     ASSERT_GE(rig->states.size(), 2);
     EXPECT_EQ(rig->states[0].toString(), AutoProvisionState::initial()->toString());
     EXPECT_EQ(rig->states[1].step, Step::extractingApk);

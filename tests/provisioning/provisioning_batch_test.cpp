@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
-#include <QtTest/QTest>
 
 #include "controller_rig.h"
 #include "fake_adb.h"
 #include "provisioning_device.h"
-#include "strict_csv_reader.h"
+#include "record_file.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -119,7 +118,7 @@ protected:
     }
 
     bool waitUntilEnded() {
-        return QTest::qWaitFor([this] { return !batch->isRunning(); }, 20000);
+        return waitUntil([this] { return !batch->isRunning(); });
     }
 
     QList<Phase> phases() const {
@@ -155,13 +154,13 @@ TEST_F(BatchRun, EveryDeviceRunsAtOnceAndEndsWithItsOwnImei) {
     ProvisioningBatch& run = start(answeringDevices(4, 600ms));
     EXPECT_EQ(phases(), QList<Phase>(4, Phase::running));
     // Each device's first command is answered after 600 ms: by then all four have asked.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return adb.invocations().size() >= 4; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil([this] { return adb.invocations().size() >= 4; }));
+    EXPECT_TRUE(waitUntil(
         [this] {
             return !commandsOf("S1").isEmpty() && !commandsOf("S2").isEmpty() &&
                    !commandsOf("S3").isEmpty() && !commandsOf("S4").isEmpty();
         },
-        500));
+        500ms));
     EXPECT_EQ(installsOf("S1") + installsOf("S2") + installsOf("S3") + installsOf("S4"), 0)
         << "no device had got past its owner check";
 
@@ -241,9 +240,9 @@ TEST_F(BatchRun, ARefusalOrAnUnplugNeverTouchesAnotherDevicesRun) {
     adb.on(onDevice("S3", {"install"}), {.stdOut = "Success\n", .delay = 1500ms});
     ProvisioningBatch& run = start(devices);
 
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return run.entry(0).phase == Phase::failed && run.entry(1).phase == Phase::failed; },
-        5000));
+    ASSERT_TRUE(waitUntil([&] {
+        return run.entry(0).phase == Phase::failed && run.entry(1).phase == Phase::failed;
+    }));
     EXPECT_EQ(run.entry(2).phase, Phase::running) << "the slow device goes on";
     EXPECT_EQ(run.entry(0).state.error,
               QStringLiteral("Failure [INSTALL_FAILED_VERSION_DOWNGRADE]"));
@@ -304,7 +303,7 @@ TEST_F(BatchRun, InterruptingRecordsTheRunningDevicesAndStartsNoWaitingOne) {
     QList<BatchDevice> devices = answeringDevices(2);
     adb.on(onDevice("S1", {"install"}), {.hang = true});
     ProvisioningBatch& run = start(devices, 1);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return installsOf("S1") == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([this] { return installsOf("S1") == 1; }));
     int published = 0;
     QObject::connect(&run, &ProvisioningBatch::entryChanged, [&] { ++published; });
 
@@ -312,9 +311,9 @@ TEST_F(BatchRun, InterruptingRecordsTheRunningDevicesAndStartsNoWaitingOne) {
     EXPECT_EQ(cut, (QList<std::pair<int, bool>>{{0, true}, {1, false}}));
     EXPECT_EQ(phases(), QList<Phase>(2, Phase::interrupted));
     EXPECT_FALSE(run.isRunning());
-    QTest::qWait(300);
-    EXPECT_EQ(published, 0);
-    EXPECT_TRUE(commandsOf("S2").isEmpty());
+    // Nothing more is expected: a short look for a late report or a waiting device starting.
+    EXPECT_TRUE(holdsFor([&] { return published == 0 && commandsOf("S2").isEmpty(); }, 300ms))
+        << published << " reports, " << commandsOf("S2").size() << " commands of S2";
 }
 
 TEST_F(BatchRun, ARunEndingAtOnceLetsTheNextWaitingDeviceStart) {
@@ -343,15 +342,11 @@ TEST_F(BatchRun, RunsEndingTogetherEachLeaveOneWholeRow) {
     ASSERT_TRUE(waitUntilEnded());
     EXPECT_TRUE(batch->isRecorded());
 
-    QFile file(support.filePath("provisioning-record.csv"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
-    const auto records = readStrictCsv(QString::fromUtf8(bytes.mid(3)));
-    ASSERT_TRUE(records.has_value()) << "the file is not strict CSV";
-    ASSERT_EQ(records->size(), 7) << "the header and one row per run";
+    const auto record = RecordFile::readIn(support.path());
+    ASSERT_TRUE(record.has_value()) << "the file is not strict CSV";
+    ASSERT_EQ(record->rows.size(), 6) << "one row per run";
     QStringList serials;
-    for (const QStringList& row : records->mid(1)) {
+    for (const QStringList& row : record->rows) {
         ASSERT_EQ(row.size(), 8);
         const int index = row[2].mid(1).toInt();
         serials.append(row[2]);

@@ -13,7 +13,7 @@
 #include "fake_adb_client.h"
 #include "memory_log_sink.h"
 #include "provisioning_device.h"
-#include "strict_csv_reader.h"
+#include "record_file.h"
 #include "wait_for.h"
 
 namespace {
@@ -26,16 +26,6 @@ const QStringList header{"Time (UTC)", "Version",     "Serial", "IMEI",
 
 QDateTime utc(int hour, int minute, int second) {
     return QDateTime(QDate(2026, 12, 16), QTime(hour, minute, second), Qt::UTC);
-}
-
-// The file's records after its byte-order mark, read strictly; nothing when the mark is
-// missing or the file is not valid CSV.
-std::optional<QList<QStringList>> readRecord(const QString& folder) {
-    QFile file(folder + "/provisioning-record.csv");
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (!bytes.startsWith("\xEF\xBB\xBF")) return std::nullopt;
-    return readStrictCsv(QString::fromUtf8(bytes.mid(3)));
 }
 
 struct RowCase {
@@ -85,15 +75,16 @@ TEST(ProvisioningRecord, TableOfRunsReadsBackFieldForField) {
     FakePlatform platform;
     platform.support = support.path();
     ProvisioningRecord record(platform);
-    QList<QStringList> expected{header};
+    QList<QStringList> expected;
     for (const RowCase& c : cases) {
         EXPECT_TRUE(record.append(c.run));
         expected.append(c.row);
     }
-    const auto read = readRecord(support.path());
+    const auto read = RecordFile::readIn(support.path());
     ASSERT_TRUE(read.has_value());
-    ASSERT_EQ(read->size(), expected.size());
-    for (qsizetype i = 0; i < expected.size(); ++i) EXPECT_EQ((*read)[i], expected[i]) << i;
+    EXPECT_EQ(read->header, header);
+    ASSERT_EQ(read->rows.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) EXPECT_EQ(read->rows[i], expected[i]) << i;
     EXPECT_EQ(record.folder(), support.path());
 }
 
@@ -117,11 +108,11 @@ TEST(ProvisioningRecord, UnwritableFolderIsLoggedAndTheRowIsWrittenLater) {
 
     platform.support = support.path();
     EXPECT_TRUE(record.append({utc(5, 1, 0), "S2", std::nullopt, std::nullopt, "", 2000ms}));
-    const auto read = readRecord(support.path());
+    const auto read = RecordFile::readIn(support.path());
     ASSERT_TRUE(read.has_value());
-    ASSERT_EQ(read->size(), 3);
-    EXPECT_EQ((*read)[1][2], "S1");
-    EXPECT_EQ((*read)[2][2], "S2");
+    ASSERT_EQ(read->rows.size(), 2);
+    EXPECT_EQ(read->rows[0][2], "S1");
+    EXPECT_EQ(read->rows[1][2], "S2");
 }
 
 // A device that accepts everything; the test changes single answers.
@@ -144,11 +135,11 @@ TEST(ProvisioningRecord, ARowKeptByOneControllerIsWrittenByTheNextOfAnother) {
     auto second = rig.makeController();
     waitForTask(second->start("S2"));
     EXPECT_TRUE(second->state().recorded);
-    const auto read = readRecord(support.path());
+    const auto read = RecordFile::readIn(support.path());
     ASSERT_TRUE(read.has_value());
-    ASSERT_EQ(read->size(), 3);
-    EXPECT_EQ((*read)[1][2], "S1");
-    EXPECT_EQ((*read)[2][2], "S2");
+    ASSERT_EQ(read->rows.size(), 2);
+    EXPECT_EQ(read->rows[0][2], "S1");
+    EXPECT_EQ(read->rows[1][2], "S2");
 }
 
 std::unique_ptr<FakeAdbClient> cooperativeDevice() {
@@ -196,11 +187,11 @@ TEST_P(ControllerRecord, RowIsOnDiskBeforeTheFinalStateShows) {
     rig.platform.support = c.writableSupport ? support.path() : support.filePath("missing/x");
     CapturedLog log;
     // What the file held when the first final state was published.
-    std::optional<std::optional<QList<QStringList>>> seenAtFinalState;
+    std::optional<std::optional<RecordFile>> seenAtFinalState;
     QObject::connect(&rig.controller, &AutoProvisionController::stateChanged, [&] {
         const Step step = rig.controller.state().step;
         if ((step == Step::success || step == Step::error) && !seenAtFinalState)
-            seenAtFinalState = readRecord(support.path());
+            seenAtFinalState = RecordFile::readIn(support.path());
     });
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
     waitForTask(rig.controller.start("R58M123"));
@@ -211,14 +202,14 @@ TEST_P(ControllerRecord, RowIsOnDiskBeforeTheFinalStateShows) {
     EXPECT_EQ(state.recorded, c.writableSupport);
     ASSERT_TRUE(seenAtFinalState.has_value());
     if (!c.writableSupport) {
-        EXPECT_EQ(*seenAtFinalState, std::nullopt);
+        EXPECT_FALSE(seenAtFinalState->has_value());
         EXPECT_TRUE(log.lines().filter("ProvisioningRecord.append failed: ").size() == 1);
         return;
     }
-    const std::optional<QList<QStringList>>& file = *seenAtFinalState;
+    const std::optional<RecordFile>& file = *seenAtFinalState;
     ASSERT_TRUE(file.has_value());
-    ASSERT_EQ(file->size(), 2);
-    const QStringList& row = (*file)[1];
+    ASSERT_EQ(file->rows.size(), 1);
+    const QStringList& row = file->rows[0];
     ASSERT_EQ(row.size(), 8);
     const QDateTime time = QDateTime::fromString(row[0], Qt::ISODate);
     EXPECT_TRUE(row[0].endsWith(u'Z')) << row[0].toStdString();
@@ -245,11 +236,12 @@ TEST(InterruptedRun, IsRecordedAtItsStepAndGoesNoFurther) {
     EXPECT_TRUE(recorded);
     EXPECT_EQ(rig.steps(),
               (QList<Step>{Step::extractingApk, Step::installingApk, Step::settingDeviceOwner}));
-    const auto file = readRecord(support.path());
+    const auto file = RecordFile::readIn(support.path());
     ASSERT_TRUE(file.has_value());
-    ASSERT_EQ(file->size(), 2) << "one row, and no second one when the run's command returned";
-    EXPECT_EQ((*file)[1].mid(2, 5), (QStringList{"R58M123", "", "interrupted", "settingDeviceOwner",
-                                                 "Stopped before the run finished"}));
+    ASSERT_EQ(file->rows.size(), 1) << "one row, and no second one when the run's command returned";
+    EXPECT_EQ(file->rows[0].mid(2, 5),
+              (QStringList{"R58M123", "", "interrupted", "settingDeviceOwner",
+                           "Stopped before the run finished"}));
     EXPECT_FALSE(rig.controller.interrupt()) << "the run was already recorded";
     ASSERT_FALSE(client->calls.isEmpty());
     EXPECT_TRUE(client->calls.last().startsWith("setDeviceOwner ")) << "a command after the end";
@@ -264,10 +256,10 @@ TEST(InterruptedRun, NothingIsRecordedWithoutARunInProgress) {
     ASSERT_EQ(rig.controller.state().step, Step::success);
 
     EXPECT_FALSE(rig.controller.interrupt());
-    const auto file = readRecord(support.path());
+    const auto file = RecordFile::readIn(support.path());
     ASSERT_TRUE(file.has_value());
-    ASSERT_EQ(file->size(), 2);
-    EXPECT_EQ((*file)[1][4], "success");
+    ASSERT_EQ(file->rows.size(), 1);
+    EXPECT_EQ(file->rows[0][4], "success");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -177,7 +177,7 @@ TEST_F(ProvisioningRun, RetryAfterFailureRunsTheWholeSequenceAgain) {
     adb.on(onDevice({"install"}), {.stdOut = "Success"});
     rig->states.clear();
     rig->controller.retry();
-    rig->waitForFinalState();
+    ASSERT_TRUE(rig->waitForFinalState());
     EXPECT_EQ(rig->steps(),
               (QList<Step>{Step::idle, Step::extractingApk, Step::installingApk,
                            Step::settingDeviceOwner, Step::rebooting, Step::success}));

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QtTest/QTest>
 #include <chrono>
 
 #include "adb/device_tracker.h"
@@ -16,6 +14,8 @@
 #include "fake_adb.h"
 #include "fake_adb_server.h"
 #include "fake_platform.h"
+#include "record_file.h"
+#include "wait_for.h"
 
 using namespace std::chrono_literals;
 
@@ -84,10 +84,9 @@ TEST_F(AppServicesTest, ControllersMadeForSeveralDevicesShareTheOneServiceGraph)
     EXPECT_EQ(second->state().serial, serials[1]);
     EXPECT_EQ(platform.programRuns.count(QStringList{"which", "adb"}), 1)
         << "ADB was searched for once";
-    QFile record(support.filePath("provisioning-record.csv"));
-    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-    const QByteArray rows = record.readAll();
-    EXPECT_EQ(rows.count("\r\n"), 3) << rows.toStdString();
+    const auto record = RecordFile::readIn(support.path());
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->rows.size(), 2);
 }
 
 // Station mode's follower: one per process, started through the ADB it was first given, on the
@@ -106,7 +105,8 @@ TEST_F(AppServicesTest, TheDeviceTrackerIsOneAndFollowsTheServerTheEnvironmentNa
         listings.append(serials);
     });
     tracker.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !listings.isEmpty(); }, 30'000));
+    ASSERT_TRUE(
+        waitUntil(&tracker, &DeviceTracker::devicesChanged, [&] { return !listings.isEmpty(); }));
     tracker.stop();
 
     EXPECT_EQ(listings.first(), QStringList{"R58M123"});

@@ -4,18 +4,16 @@
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QtTest/QTest>
 #include <chrono>
 
 #include "adb/adb_errors.h"
 #include "agent_manifest.h"
 #include "apk_archive_writer.h"
-#include "cell_wait.h"
 #include "core/app_error.h"
 #include "fake_adb.h"
 #include "fake_platform.h"
+#include "record_file.h"
 #include "wait_for.h"
 
 using namespace std::chrono_literals;
@@ -59,7 +57,7 @@ protected:
     }
 
     QList<Device> listDevices(AppState& appState) {
-        EXPECT_TRUE(waitUntil(appState.devicesCell,
+        EXPECT_TRUE(waitUntil(&appState.devicesCell, &Cell::changed,
                               [&] { return !appState.devicesCell.current().computing; }));
         return appState.devicesCell.current().value.value_or(QList<Device>{});
     }
@@ -69,7 +67,7 @@ protected:
         const CellWatch devicesWatch = appState.devicesCell.watch();
         EXPECT_EQ(serialsOf(listDevices(appState)), QStringList{"emulator-5554"});
         const CellWatch pathWatch = appState.adbPathCell.watch();
-        EXPECT_TRUE(waitUntil(appState.adbPathCell,
+        EXPECT_TRUE(waitUntil(&appState.adbPathCell, &Cell::changed,
                               [&] { return !appState.adbPathCell.current().computing; }));
         return appState.adbPathCell.current().value.value_or(std::nullopt);
     }
@@ -148,7 +146,7 @@ TEST_F(AppStateTest, RefreshClearsTheSelectionBeforeTheListIsRecomputed) {
     });
 
     // The refresh action of the selection screen.
-    QCoro::waitFor(appState.servicesCell.get().resetConnection());
+    waitForTask(appState.servicesCell.get().resetConnection());
     appState.selectedDeviceCell.set(std::nullopt);
     appState.devicesCell.invalidate();
 
@@ -165,8 +163,8 @@ TEST_F(AppStateTest, AdbPathCellUsesItsOwnManagerAndIsDroppedWhenUnwatched) {
     CellWatch watch = appState.adbPathCell.watch();
     EXPECT_TRUE(appState.adbBinaryManagerCell.isCreated());
     EXPECT_FALSE(appState.servicesCell.isCreated());
-    ASSERT_TRUE(
-        waitUntil(appState.adbPathCell, [&] { return !appState.adbPathCell.current().computing; }));
+    ASSERT_TRUE(waitUntil(&appState.adbPathCell, &Cell::changed,
+                          [&] { return !appState.adbPathCell.current().computing; }));
     EXPECT_EQ(appState.adbPathCell.current().value, std::optional<QString>(adb.path()));
 
     watch.release();
@@ -174,8 +172,8 @@ TEST_F(AppStateTest, AdbPathCellUsesItsOwnManagerAndIsDroppedWhenUnwatched) {
     // Watched again, it asks its manager afresh; the manager answers from its remembered path.
     const qsizetype checksBefore = platform.existenceChecks.count(adb.path());
     watch = appState.adbPathCell.watch();
-    ASSERT_TRUE(
-        waitUntil(appState.adbPathCell, [&] { return !appState.adbPathCell.current().computing; }));
+    ASSERT_TRUE(waitUntil(&appState.adbPathCell, &Cell::changed,
+                          [&] { return !appState.adbPathCell.current().computing; }));
     EXPECT_EQ(platform.existenceChecks.count(adb.path()), checksBefore + 1);
     EXPECT_EQ(appState.adbPathCell.current().value, std::optional<QString>(adb.path()));
 }
@@ -184,7 +182,7 @@ TEST_F(AppStateTest, UpdateCheckRunsOnceAndIsKept) {
     const UpdateInfo release{"1.0.5", "https://updates.zentrova.example/1.0.5", "", true};
     AppState& appState = makeState(release);
     CellWatch watch = appState.updateCheckCell.watch();
-    ASSERT_TRUE(waitUntil(appState.updateCheckCell,
+    ASSERT_TRUE(waitUntil(&appState.updateCheckCell, &Cell::changed,
                           [&] { return !appState.updateCheckCell.current().computing; }));
     EXPECT_EQ(appState.updateCheckCell.current().value, std::optional<UpdateInfo>(release));
 
@@ -217,7 +215,7 @@ TEST_F(AppStateTest, ControllerRunsOnTheServicesOfTheDeviceListAndPublishesThrou
     EXPECT_EQ(controller.state().step, AutoProvisionStep::idle);
     int changes = 0;
     QObject::connect(&appState.autoProvisionCell, &Cell::changed, [&] { ++changes; });
-    QCoro::waitFor(controller.start("emulator-5554"));
+    waitForTask(controller.start("emulator-5554"));
 
     EXPECT_EQ(controller.state().step, AutoProvisionStep::success)
         << controller.state().error.value_or("").toStdString();
@@ -260,7 +258,8 @@ TEST_F(AppStateTest, ABatchRunsAControllerPerDeviceOnTheOneServiceAndTheOneRecor
     ProvisioningBatch* batch = appState.batchCell.get().get();
     ASSERT_NE(batch, nullptr);
     EXPECT_TRUE(batch->isRunning());
-    ASSERT_TRUE(waitUntil(appState.batchCell, [&] { return !batch->isRunning(); }));
+    ASSERT_TRUE(
+        waitUntil(&appState.batchCell, &Cell::changed, [&] { return !batch->isRunning(); }));
     EXPECT_EQ(batch->provisionedCount(), 2);
     // Every published state of both runs reached the cell's watchers.
     EXPECT_GE(changes, 1 + 2 * 5);
@@ -270,10 +269,10 @@ TEST_F(AppStateTest, ABatchRunsAControllerPerDeviceOnTheOneServiceAndTheOneRecor
 
     // A single run afterwards writes to the same record, after the batch's rows.
     const CellWatch provisionWatch = appState.autoProvisionCell.watch();
-    QCoro::waitFor(appState.autoProvisionCell.get().start("emulator-5554"));
-    QFile record(support.filePath("provisioning-record.csv"));
-    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-    EXPECT_EQ(record.readAll().count("\r\n"), 1 + 3) << "the header and three rows";
+    waitForTask(appState.autoProvisionCell.get().start("emulator-5554"));
+    const auto record = RecordFile::readIn(support.path());
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->rows.size(), 3);
 
     appState.endBatch();
     EXPECT_EQ(appState.batchCell.get(), nullptr);
@@ -304,24 +303,21 @@ TEST_F(AppStateTest, ClosingWithRunsGoingRecordsThemAsInterrupted) {
     appState.autoProvisionCell.get().start("emulator-5554");
     const CellWatch batchWatch = appState.batchCell.watch();
     appState.startBatch({BatchDevice{devices[1], false}, BatchDevice{devices[2], false}});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            int installs = 0;
-            for (const QStringList& args : adb.invocations())
-                installs += args.value(2) == "install";
-            return installs == 3;
-        },
-        20'000));
+    ASSERT_TRUE(waitUntil([&] {
+        int installs = 0;
+        for (const QStringList& args : adb.invocations()) installs += args.value(2) == "install";
+        return installs == 3;
+    }));
 
     state.reset();
-    QFile record(support.filePath("provisioning-record.csv"));
-    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-    const QString rows = QString::fromUtf8(record.readAll());
-    EXPECT_EQ(rows.count(QStringLiteral("\r\n")), 1 + 3) << rows.toStdString();
+    const auto record = RecordFile::readIn(support.path());
+    ASSERT_TRUE(record.has_value());
+    ASSERT_EQ(record->rows.size(), 3);
+    QList<QStringList> runs;
+    for (const QStringList& row : record->rows) runs.append(row.mid(2, 4));
     for (const char* serial : {"emulator-5554", "R58M1", "R58M2"}) {
-        EXPECT_TRUE(rows.contains(QStringLiteral(",%1,,interrupted,installingApk,").arg(serial)))
-            << serial << "\n"
-            << rows.toStdString();
+        EXPECT_TRUE(runs.contains(QStringList{serial, "", "interrupted", "installingApk"}))
+            << serial;
     }
 }
 
@@ -354,9 +350,9 @@ TEST_F(AppStateTest, ReReadingTheDevicesLooksForAdbAgain) {
     const CellWatch devicesWatch = appState.devicesCell.watch();
     const CellWatch pathWatch = appState.adbPathCell.watch();
     const auto waitForBoth = [&] {
-        return waitUntil(appState.devicesCell,
+        return waitUntil(&appState.devicesCell, &Cell::changed,
                          [&] { return !appState.devicesCell.current().computing; }) &&
-               waitUntil(appState.adbPathCell,
+               waitUntil(&appState.adbPathCell, &Cell::changed,
                          [&] { return !appState.adbPathCell.current().computing; });
     };
     ASSERT_TRUE(waitForBoth());

@@ -2,18 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoro/QCoroTask>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest/QTest>
 #include <functional>
 
-#include "core/condition_wait.h"
 #include "fake_adb.h"
+#include "wait_for.h"
 #include "x11_display.h"
 
 using namespace std::chrono_literals;
@@ -102,30 +99,38 @@ protected:
     // Looks at `window` until `seen` holds for what it shows, while the program runs; the last
     // look either way.
     QImage lookUntil(const X11Observer::Window& window,
-                     const std::function<bool(const QImage&)>& seen,
-                     std::chrono::milliseconds limit = 20s) {
-        const QDeadlineTimer deadline(limit);
-        QImage image = observer->capture(window);
-        while (!seen(image) && !deadline.hasExpired() && program.state() == QProcess::Running) {
-            QTest::qWait(20);
-            image = observer->capture(window);
-        }
+                     const std::function<bool(const QImage&)>& seen) {
+        QImage image;
+        waitUntil(
+            [&] {
+                image = observer->capture(window);
+                return seen(image) || program.state() != QProcess::Running;
+            },
+            testDeadline, 20ms);
         return image;
     }
 
-    // Where `find` sees something in `window` once two looks in a row agree: a page settles its
-    // layout after a view first shows, and a click must not land where a thing was a moment ago.
+    // What `look` finds (an optional) once two looks in a row, 200 ms apart, agree: a page
+    // settles its layout after a view first shows, and a click must not land where a thing was a
+    // moment ago.
+    template <typename Look>
+    static auto settled(Look look) -> decltype(look()) {
+        decltype(look()) seen;
+        const bool agreed = waitUntil(
+            [&] {
+                auto again = look();
+                const bool same = again && again == seen;
+                seen = std::move(again);
+                return same;
+            },
+            testDeadline, 200ms);
+        return agreed ? seen : std::nullopt;
+    }
+
+    // Where `find` sees something in what `window` shows, once it stays there.
     std::optional<QPoint> settled(const X11Observer::Window& window,
                                   const std::function<std::optional<QPoint>(const QImage&)>& find) {
-        std::optional<QPoint> seen = find(observer->capture(window));
-        const QDeadlineTimer deadline(10s);
-        while (!deadline.hasExpired()) {
-            QTest::qWait(200);
-            const std::optional<QPoint> again = find(observer->capture(window));
-            if (again && again == seen) return again;
-            seen = again;
-        }
-        return std::nullopt;
+        return settled([&] { return find(observer->capture(window)); });
     }
 
     std::optional<X11Observer::Window> waitForWindow() {
@@ -157,10 +162,8 @@ protected:
     }
 
     bool waitForExit() {
-        return QCoro::waitFor(waitForCondition(
-            &program, &QProcess::stateChanged,
-            [this] { return program.state() == QProcess::NotRunning; },
-            QDeadlineTimer(15s, Qt::PreciseTimer)));
+        return waitUntil(&program, &QProcess::stateChanged,
+                         [this] { return program.state() == QProcess::NotRunning; });
     }
 
     // Presses `button` at `at` in the window `count` times in quick succession.

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "adb/desktop_adb_client.h"
 #include "core/asset_bundle.h"
-#include "core/condition_wait.h"
 #include "fake_platform.h"
 #include "provisioning/adb_service.h"
 #include "provisioning/auto_provision_controller.h"
 #include "test_apk.h"
+#include "wait_for.h"
 
 // The desktop client running the fake adb at `adbPath`, on `platform` made a Linux machine
 // with a real file system.
@@ -50,12 +49,11 @@ public:
                QFileInfo(file.path()).path() == tempDir.path() && file.path() != tempDir.path();
     }
 
-    // Waits (at most 20 s) until the controller has published a final state.
-    void waitForFinalState() {
-        QCoro::waitFor(waitForCondition(
-            &controller, &AutoProvisionController::stateChanged,
-            [this] { return isFinal(controller.state().step); },
-            QDeadlineTimer(std::chrono::seconds(20), Qt::PreciseTimer)));
+    // Waits until the controller has published a final state; false when it has not by the
+    // test's deadline.
+    bool waitForFinalState() {
+        return waitUntil(&controller, &AutoProvisionController::stateChanged,
+                         [this] { return isFinal(controller.state().step); });
     }
 
     // Another controller on the same service, platform and assets, writing to `record`.

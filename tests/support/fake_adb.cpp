@@ -1,19 +1,18 @@
 #include "fake_adb.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
 #include "fake_adb_files.h"
 #include "process_guard.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -119,10 +118,7 @@ FakeAdb::~FakeAdb() {
         if (terminateOwnChild(record.pid)) ended.append(record.pid);
     }
     // Lets the process objects the runner gave up on see their child end, reap it and go.
-    const QDeadlineTimer patience(std::chrono::seconds(5));
-    while (std::any_of(ended.begin(), ended.end(), processExists) && !patience.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    waitUntil([&ended] { return std::none_of(ended.begin(), ended.end(), processExists); });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

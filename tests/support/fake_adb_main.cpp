@@ -1,8 +1,11 @@
 // The fake adb executable of the test kit: records its run in its own folder and answers from the
 // table FakeAdb keeps there (see fake_adb_files.h). Plain C++ without Qt, so that it starts at
-// once and, on Windows, needs no DLL beside it. A delay or a hang is a sleep in this very
-// process, so that ending the recorded process id ends the invocation.
+// once and, on Windows, needs no DLL beside it. A delay or a hang is a wait in this very
+// process, so that ending the recorded process id ends the invocation; and it never outlives the
+// test: it ends with the process that started it, or once its table is gone with the test's
+// folder.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,8 +22,13 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// after windows.h, whose types it uses
+#include <tlhelp32.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -151,6 +159,71 @@ bool appendWhole(const NativePath& path, const Bytes& entry) {
 
 std::uint64_t ownPid() { return GetCurrentProcessId(); }
 
+bool exists(const NativePath& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+ULONGLONG creationTime(HANDLE process) {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+    return ULONGLONG(created.dwHighDateTime) << 32 | created.dwLowDateTime;
+}
+
+// The id of the process that started this one; 0 when there is none to know of (a program
+// started from outside Windows, as Wine starts one from a Unix shell).
+DWORD parentId() {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    DWORD parent = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID == GetCurrentProcessId()) parent = entry.th32ParentProcessID;
+    }
+    CloseHandle(snapshot);
+    return parent;
+}
+
+// The process that started this one, watched while an answer waits: Windows ends no process with
+// its parent, so the wait looks at the parent's handle. Found at the first wait: that takes a look
+// at every process, which an answer given at once need not pay for.
+class Parent {
+public:
+    Parent() = default;
+    ~Parent() {
+        if (m_process) CloseHandle(m_process);
+    }
+    Parent(const Parent&) = delete;
+    Parent& operator=(const Parent&) = delete;
+
+    // Waits for `time`; false when the parent has ended meanwhile or before.
+    bool waitFor(std::chrono::milliseconds time) {
+        if (!m_found) find();
+        if (m_gone) return false;
+        if (!m_process) {
+            Sleep(DWORD(time.count()));
+            return true;
+        }
+        return WaitForSingleObject(m_process, DWORD(time.count())) == WAIT_TIMEOUT;
+    }
+
+private:
+    void find() {
+        m_found = true;
+        const DWORD id = parentId();
+        if (id == 0) return;
+        m_process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+        // Gone already, or its id is another's now: one started after this process.
+        const ULONGLONG own = creationTime(GetCurrentProcess());
+        m_gone = !m_process || (own != 0 && creationTime(m_process) > own);
+    }
+
+    HANDLE m_process = nullptr;
+    bool m_found = false;
+    bool m_gone = false;
+};
+
 void useBinaryStreams() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
@@ -193,6 +266,28 @@ bool appendWhole(const NativePath& path, const Bytes& entry) {
 }
 
 std::uint64_t ownPid() { return std::uint64_t(::getpid()); }
+
+bool exists(const NativePath& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+// The process that started this one: the kernel ends this process the moment its parent ends. A
+// parent that ended before it was asked to shows in the parent id, which is then another's.
+class Parent {
+public:
+    Parent() : m_id(::getppid()) { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
+
+    // Waits for `time`; false when the parent has ended before.
+    bool waitFor(std::chrono::milliseconds time) {
+        if (::getppid() != m_id) return false;
+        std::this_thread::sleep_for(time);
+        return true;
+    }
+
+private:
+    pid_t m_id;
+};
 
 void useBinaryStreams() {}
 
@@ -241,11 +336,26 @@ void drainInput() {
     }
 }
 
+// Waits `time` before answering, for as long as the answer may still be taken: not once the
+// process that asked has ended, nor once `table` has gone with the folder of the test that made
+// it. False when the wait was cut short.
+bool waitToAnswer(std::chrono::milliseconds time, Parent& parent, const NativePath& table) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + time;
+    for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now);
+        if (!parent.waitFor(std::min(left, std::chrono::milliseconds(100)))) return false;
+        if (!exists(table)) return false;
+    }
+    return true;
+}
+
 int answer(const std::vector<Bytes>& arguments) {
+    Parent parent;
     useBinaryStreams();
     const NativePath folder = ownFolder();
-    const std::optional<std::vector<Rule>> rules =
-        readTable(inFolder(folder, FakeAdbFiles::tableName));
+    const NativePath table = inFolder(folder, FakeAdbFiles::tableName);
+    const std::optional<std::vector<Rule>> rules = readTable(table);
 
     Bytes entry;
     const std::uint64_t pid = ownPid();
@@ -278,11 +388,11 @@ int answer(const std::vector<Bytes>& arguments) {
         return 0;
     }
     if (chosen->flags & FakeAdbFiles::readsInput) drainInput();
-    if (chosen->flags & FakeAdbFiles::hangs) {
-        std::this_thread::sleep_for(std::chrono::hours(1));
-        return chosen->exitCode;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(chosen->delayMilliseconds));
+    const bool hangs = chosen->flags & FakeAdbFiles::hangs;
+    const std::chrono::milliseconds wait =
+        hangs ? std::chrono::hours(1) : std::chrono::milliseconds(chosen->delayMilliseconds);
+    if (!waitToAnswer(wait, parent, table)) return 125;  // nobody to answer any more
+    if (hangs) return chosen->exitCode;
     writeAll(stdout, chosen->stdOut);
     writeAll(stderr, chosen->stdErr);
     return chosen->exitCode;

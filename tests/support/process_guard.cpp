@@ -4,6 +4,7 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+// after windows.h, whose types it uses
 #include <tlhelp32.h>
 #else
 #include <signal.h>
@@ -52,14 +53,19 @@ void killNow(qint64 pid) {
 
 #else
 
-// The parent id from /proc/<pid>/stat: "pid (name) state ppid ...", the name may hold spaces.
-qint64 parentOf(qint64 pid) {
+// The fields of /proc/<pid>/stat after the name: "pid (name) state ppid ...", the name may hold
+// spaces. Nothing when there is no such process.
+QList<QByteArray> statusFields(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    if (!stat.open(QIODevice::ReadOnly)) return {};
     const QByteArray line = stat.readAll();
     const qsizetype nameEnd = line.lastIndexOf(')');
-    if (nameEnd < 0) return -1;
-    const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+    if (nameEnd < 0) return {};
+    return line.mid(nameEnd + 2).split(' ');
+}
+
+qint64 parentOf(qint64 pid) {
+    const QList<QByteArray> fields = statusFields(pid);
     return fields.size() > 1 ? fields[1].toLongLong() : -1;
 }
 
@@ -91,6 +97,8 @@ bool terminateOwnChild(qint64 pid) {
     return ended;
 }
 
+bool processRuns(qint64 pid) { return processExists(pid); }
+
 // Windows has no zombies: an ended process whose handle is still held no longer runs.
 bool processExists(qint64 pid) {
     if (pid <= 0) return false;
@@ -110,5 +118,10 @@ bool terminateOwnChild(qint64 pid) {
 }
 
 bool processExists(qint64 pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0; }
+
+bool processRuns(qint64 pid) {
+    const QList<QByteArray> fields = pid > 0 ? statusFields(pid) : QList<QByteArray>();
+    return !fields.isEmpty() && fields[0] != "Z";
+}
 
 #endif

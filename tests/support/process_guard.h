@@ -30,3 +30,7 @@ bool terminateOwnChild(qint64 pid);
 
 // Whether a process with this id exists (on POSIX a zombie counts; on Windows it must still run).
 bool processExists(qint64 pid);
+
+// Whether a process with this id still runs: an ended one that waits to be reaped does not (its
+// parent gone, that is up to whoever adopted it).
+bool processRuns(qint64 pid);

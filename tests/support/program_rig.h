@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QtTest/QTest>
 #include <optional>
 
 #include "bundle_rig.h"
@@ -23,28 +21,27 @@ protected:
 
     // Waits until pixels of `colour` show inside `area` of the window; gives their bounds.
     std::optional<QRect> waitForColour(QColor colour, std::optional<QRect> area = std::nullopt,
-                                       std::chrono::milliseconds limit = 30s) {
-        const QDeadlineTimer deadline(limit);
-        while (program.state() == QProcess::Running) {
-            const QImage image = screen();
-            if (auto found = boundsOfColour(image, area.value_or(image.rect()), colour, 2)) {
-                return found;
-            }
-            if (deadline.hasExpired()) break;
-            QTest::qWait(100);
-        }
-        return std::nullopt;
+                                       std::chrono::milliseconds limit = testDeadline) {
+        std::optional<QRect> found;
+        waitUntil(
+            [&] {
+                const QImage image = screen();
+                found = boundsOfColour(image, area.value_or(image.rect()), colour, 2);
+                return found || program.state() != QProcess::Running;
+            },
+            limit, 100ms);
+        return found;
     }
 
     void clickAt(QPoint inWindow, int count = 1) { click(*window, inWindow, count); }
 
     // The filled primary button of the bottom bar, once it is enabled: the right one of two,
     // or the only one.
-    bool clickPrimaryButton(bool rightHalf, std::chrono::milliseconds limit = 30s) {
+    bool clickPrimaryButton(bool rightHalf) {
         const QRect bar(rightHalf ? window->geometry.width() / 2 : 0,
                         window->geometry.height() - 90, window->geometry.width() / 2 + 1, 90);
         const auto button =
-            waitForColour(brand, bar.intersected(QRect(QPoint(), window->geometry.size())), limit);
+            waitForColour(brand, bar.intersected(QRect(QPoint(), window->geometry.size())));
         if (!button) return false;
         clickAt(button->center());
         return true;
@@ -60,17 +57,15 @@ protected:
     // The text of the X selection `name` once it reads `expected`, else what it read last.
     QString selectionOnceItReads(const char* name, const QString& expected) {
         std::optional<QString> text;
-        (void)QTest::qWaitFor(
-            [&] {
-                text = observer->selectionText(name, 2s);
-                return text == expected;
-            },
-            5000);
+        (void)waitUntil([&] {
+            text = observer->selectionText(name, 2s);
+            return text == expected;
+        });
         return text.value_or(QStringLiteral("nothing"));
     }
 
     // The provisioning record in the program's support folder under HOME.
-    std::optional<QList<QStringList>> recordRows() const { return readRecordUnder(home.path()); }
+    std::optional<RecordFile> record() const { return RecordFile::findUnder(home.path()); }
 
     static inline const QColor brand{0x3D8A5A};
     static inline const QColor surface{0xFFFFFF};

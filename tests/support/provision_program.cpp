@@ -6,9 +6,6 @@
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QtTest/QTest>
-
-#include "record_file.h"
 
 ProvisionProgram::ProvisionProgram(QString program)
     : environment(QProcessEnvironment::systemEnvironment()), m_program(std::move(program)) {
@@ -52,17 +49,12 @@ bool ProvisionProgram::run(const QStringList& arguments, std::chrono::millisecon
 }
 
 bool ProvisionProgram::waitForExit(std::chrono::milliseconds limit) {
-    const bool ended = QTest::qWaitFor([this] { return m_process.state() == QProcess::NotRunning; },
-                                       int(limit.count()));
+    const bool ended =
+        waitUntil([this] { return m_process.state() == QProcess::NotRunning; }, limit);
     // What the program wrote last is read before anyone looks.
     m_out += QString::fromUtf8(m_process.readAllStandardOutput());
     m_err += QString::fromUtf8(m_process.readAllStandardError());
     return ended;
-}
-
-bool ProvisionProgram::waitUntil(const std::function<bool()>& condition,
-                                 std::chrono::milliseconds limit) {
-    return QTest::qWaitFor(condition, int(limit.count()));
 }
 
 void ProvisionProgram::pressCtrlC() {
@@ -99,8 +91,4 @@ QList<QJsonObject> ProvisionProgram::jsonLines() const {
         objects.append(document.object());
     }
     return objects;
-}
-
-std::optional<QList<QStringList>> ProvisionProgram::recordRows() const {
-    return readRecordUnder(m_home.path());
 }

@@ -8,8 +8,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <chrono>
-#include <functional>
 #include <optional>
+
+#include "record_file.h"
+#include "wait_for.h"
 
 // The shipped zentrova_provision run as a script or a technician at a terminal runs it: in a
 // process group of its own (as a terminal's foreground job), with a home, a temporary folder and
@@ -28,10 +30,8 @@ public:
 
     void start(const QStringList& arguments);
     // Runs the program to its end (at most `limit`); false when it did not end.
-    bool run(const QStringList& arguments, std::chrono::milliseconds limit);
-    bool waitForExit(std::chrono::milliseconds limit);
-    // Handles events until `condition` holds on what was written so far; false after `limit`.
-    bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+    bool run(const QStringList& arguments, std::chrono::milliseconds limit = testDeadline);
+    bool waitForExit(std::chrono::milliseconds limit = testDeadline);
     // SIGINT to the program's process group, as Ctrl-C in a terminal sends it.
     void pressCtrlC();
     // SIGTERM to the program alone, as a service manager ends it.
@@ -51,9 +51,9 @@ public:
     // Standard output read as JSON Lines; a line that is not an object fails the test.
     QList<QJsonObject> jsonLines() const;
 
-    // The rows of the provisioning record in the support folder under the program's home, read
-    // strictly, the header first; nothing when there is none or it is not valid CSV.
-    std::optional<QList<QStringList>> recordRows() const;
+    // The provisioning record in the support folder under the program's home; nothing when
+    // there is none or it does not read strictly.
+    std::optional<RecordFile> record() const { return RecordFile::findUnder(m_home.path()); }
 
     QString home() const { return m_home.path(); }
     QString workingFolder() const { return m_working.path(); }

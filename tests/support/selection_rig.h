@@ -1,11 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
-#include <QtTest/QTest>
-#include <functional>
 #include <memory>
 
 #include "fake_adb.h"
@@ -15,6 +11,7 @@
 #include "ui/navigator/screen_stack.h"
 #include "ui/selection/device_selection_screen.h"
 #include "ui_test_support.h"
+#include "wait_for.h"
 
 // The selection screen on an AppState whose only ADB is a fake one that the search path finds.
 // `adbFound` answers each search for ADB in turn (the services' search first); without an
@@ -49,17 +46,6 @@ protected:
         return *screen;
     }
 
-    // Handles events until `condition` holds; false after 30 seconds (a deadline for a test that
-    // fails, not a speed: under Wine a process start alone takes 100 ms, a first one far longer).
-    static bool eventually(const std::function<bool()>& condition) {
-        const QDeadlineTimer deadline(30'000);
-        while (!condition()) {
-            if (deadline.hasExpired()) return false;
-            QTest::qWait(10);
-        }
-        return true;
-    }
-
     bool settled() const {
         return !state->devicesCell.current().computing && !state->adbPathCell.current().computing;
     }
@@ -73,7 +59,7 @@ protected:
     void TearDown() override {
         // Every fake adb run started by the test ends before its folder goes.
         if (state) {
-            EXPECT_TRUE(eventually([this] { return settled(); }));
+            EXPECT_TRUE(waitUntil([this] { return settled(); }));
         }
         stack.reset();
         state.reset();

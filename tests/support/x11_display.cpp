@@ -1,15 +1,13 @@
 #include "x11_display.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <cstdio>
+
+#include "wait_for.h"
 
 // Xlib's macros (Status, None, Bool) break Qt headers included after them.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <sys/select.h>
 
 XvfbServer::XvfbServer(QSize screen) {
     // -displayfd picks a free display and writes its number on the given descriptor;
@@ -19,25 +17,20 @@ XvfbServer::XvfbServer(QSize screen) {
         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
          QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
-    if (!m_process.waitForStarted(5000)) return;
     QByteArray number;
-    const QDeadlineTimer deadline(10000);
-    while (!number.contains('\n') && !deadline.hasExpired() &&
-           m_process.state() == QProcess::Running) {
-        m_process.waitForReadyRead(int(deadline.remainingTime()));
+    const auto numbered = [&] {
         number += m_process.readAllStandardOutput();
-    }
-    if (!number.contains('\n')) return;
+        return number.contains('\n') || m_process.state() == QProcess::NotRunning;
+    };
+    if (!waitUntil(numbered) || !number.contains('\n')) return;
     // The number can come before the server accepts clients; it is ready once one connects.
     const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-        if (Display* client = XOpenDisplay(display.toLatin1().constData())) {
-            XCloseDisplay(client);
-            m_display = display;
-            return;
-        }
-        QThread::msleep(20);
-    }
+    const auto accepts = [&] {
+        Display* client = XOpenDisplay(display.toLatin1().constData());
+        if (client) XCloseDisplay(client);
+        return client || m_process.state() != QProcess::Running;
+    };
+    if (waitUntil(accepts) && m_process.state() == QProcess::Running) m_display = display;
 }
 
 XvfbServer::~XvfbServer() {
@@ -115,28 +108,22 @@ std::optional<X11Observer::Window> X11Observer::waitForMappedWindow(
     const QString& title, std::chrono::milliseconds limit,
     const std::function<bool()>& stillWaiting) {
     Display* display = m_connection->display;
-    const QDeadlineTimer deadline(limit);
-    while (!deadline.hasExpired()) {
-        while (XPending(display)) {
+    std::optional<Window> found;
+    const auto mappedOrGivenUp = [&] {
+        while (!found && XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
             if (event.type != MapNotify) continue;
             ++m_connection->mapped;
             const ::Window window = event.xmap.window;
             if (titleOf(display, window) == title) {
-                return Window{window, title, geometryOf(display, window)};
+                found = Window{window, title, geometryOf(display, window)};
             }
         }
-        QCoreApplication::processEvents();
-        if (!stillWaiting()) return std::nullopt;
-        // Wake up on the next X event, or after a short while to check on the program.
-        fd_set descriptors;
-        FD_ZERO(&descriptors);
-        FD_SET(ConnectionNumber(display), &descriptors);
-        timeval wait{0, 50000};
-        select(ConnectionNumber(display) + 1, &descriptors, nullptr, nullptr, &wait);
-    }
-    return std::nullopt;
+        return found || !stillWaiting();
+    };
+    waitUntil(mappedOrGivenUp, limit);
+    return found;
 }
 
 int X11Observer::mappedWindowCount() {
@@ -206,13 +193,11 @@ std::optional<QString> X11Observer::selectionText(const char* name,
     const Atom target = XInternAtom(display, "ZENTROVA_TEST_PASTE", False);
     XConvertSelection(display, selection, utf8, target, requestor, CurrentTime);
     XFlush(display);
-    const QDeadlineTimer deadline(limit);
     XEvent event;
-    while (!XCheckTypedWindowEvent(display, requestor, SelectionNotify, &event)) {
-        if (deadline.hasExpired()) return std::nullopt;
-        timeval wait{0, 20000};
-        select(0, nullptr, nullptr, nullptr, &wait);
-    }
+    const auto answered = [&] {
+        return XCheckTypedWindowEvent(display, requestor, SelectionNotify, &event) != False;
+    };
+    if (!waitUntil(answered, limit)) return std::nullopt;
     if (event.xselection.property == 0) return std::nullopt;  // no owner, or it refused
     Atom type = 0;
     int format = 0;

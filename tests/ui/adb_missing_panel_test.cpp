@@ -3,6 +3,7 @@
 #include "ui/selection/adb_missing_panel.h"
 
 #include <QProcess>
+#include <QtTest/QTest>
 
 #include "fake_adb.h"
 #include "https_test_server.h"
@@ -71,7 +72,7 @@ protected:
     }
     AdbMissingPanel& openPanel() {
         open();
-        EXPECT_TRUE(eventually([&] { return settled() && panel(); }));
+        EXPECT_TRUE(waitUntil([&] { return settled() && panel(); }));
         return *panel();
     }
     void pressDownload() { QTest::mouseClick(panel()->downloadButton(), Qt::LeftButton); }
@@ -111,14 +112,14 @@ TEST_F(AdbMissingPanelTest, ProgressTextsFollowTheWholePercent) {
     const std::pair<QString, qreal> steps[] = {{"Downloading... 57%", 0.57},
                                                {"Downloading... 99%", 0.999}};
     for (const auto& [text, share] : steps) {
-        ASSERT_TRUE(eventually([&] { return panel()->progressText() == text; }))
+        ASSERT_TRUE(waitUntil([&] { return panel()->progressText() == text; }))
             << text.toStdString() << " but shows " << panel()->progressText().toStdString();
         EXPECT_DOUBLE_EQ(panel()->progressBar()->value().value_or(-1), share);
         EXPECT_FALSE(panel()->progressBar()->isMoving());
         server.releaseHeld();
     }
     // The bytes are no archive: the attempt fails with the fixed text and the button returns.
-    ASSERT_TRUE(eventually([&] { return !panel()->isDownloading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !panel()->isDownloading(); }));
     EXPECT_EQ(panel()->shownError(), "Download failed. Try manual install.");
     EXPECT_TRUE(panel()->downloadButton()->isVisibleTo(panel()));
 }
@@ -143,15 +144,16 @@ TEST_P(PanelSuccess, ReplacesThePanelWithWhatTheNewAdbLists) {
     server.response.holdAt = {server.response.body.size() / 2};
     openPanel();
     pressDownload();
-    ASSERT_TRUE(eventually([&] { return server.isHolding(); }));
-    QTest::qWait(100);  // the first half reaches the panel
+    ASSERT_TRUE(waitUntil([&] { return server.isHolding(); }));
     if (!c.announceLength) {
-        EXPECT_EQ(panel()->progressText(), "Downloading...");
+        // The first half reaches the panel meanwhile, of a size never announced.
+        EXPECT_TRUE(holdsFor([&] { return panel()->progressText() == "Downloading..."; }, 100ms))
+            << panel()->progressText().toStdString();
         EXPECT_TRUE(panel()->progressBar()->isMoving());
         EXPECT_FALSE(panel()->progressBar()->value().has_value());
     }
     server.releaseHeld();
-    ASSERT_TRUE(eventually([&] { return settled() && screen->deviceList()->view() == c.view; }))
+    ASSERT_TRUE(waitUntil([&] { return settled() && screen->deviceList()->view() == c.view; }))
         << int(screen->deviceList()->view());
     EXPECT_EQ(textsWhileChecking, QStringList{c.textWhileChecking});
     EXPECT_TRUE(recorded().contains("devices")) << "the devices were read with the new ADB";
@@ -181,7 +183,7 @@ TEST_F(AdbMissingPanelTest, PanelStaysUntilTheListingAfterTheDownloadAnswers) {
         QObject::connect(cell, &Cell::changed, &watching, record);
     }
     pressDownload();
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(waitUntil([&] {
         record();
         return settled() && screen->deviceList()->view() == DeviceList::View::cards;
     }));
@@ -193,7 +195,7 @@ TEST_F(AdbMissingPanelTest, AFailedAttemptThenASecondPressClearsTheErrorAtOnce) 
     server.response.status = 404;
     openPanel();
     pressDownload();
-    ASSERT_TRUE(eventually([&] { return !panel()->isDownloading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !panel()->isDownloading(); }));
     EXPECT_EQ(panel()->shownError(), "Download failed. Try manual install.");
     EXPECT_TRUE(panel()->downloadButton()->isVisibleTo(panel()));
     EXPECT_TRUE(server.requestedPaths.value(0).endsWith("/platform-tools-latest-linux.zip"));
@@ -205,9 +207,9 @@ TEST_F(AdbMissingPanelTest, AFailedAttemptThenASecondPressClearsTheErrorAtOnce) 
     EXPECT_TRUE(panel()->shownError().isEmpty());
     EXPECT_EQ(panel()->progressText(), "Downloading...");
     EXPECT_TRUE(panel()->progressBar()->isMoving());
-    ASSERT_TRUE(eventually([&] { return server.isHolding(); }));
+    ASSERT_TRUE(waitUntil([&] { return server.isHolding(); }));
     server.releaseHeld();
-    EXPECT_TRUE(eventually(
+    EXPECT_TRUE(waitUntil(
         [&] { return settled() && screen->deviceList()->view() == DeviceList::View::empty; }));
 }
 
@@ -215,7 +217,7 @@ TEST_F(AdbMissingPanelTest, ARaisedErrorShowsItsText) {
     openPanel();
     platform.support.reset();  // the download has nowhere to go
     pressDownload();
-    ASSERT_TRUE(eventually([&] { return !panel()->isDownloading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !panel()->isDownloading(); }));
     EXPECT_EQ(panel()->shownError(), "Download error: No support folder");
     EXPECT_TRUE(panel()->downloadButton()->isVisibleTo(panel()));
 }
@@ -230,7 +232,7 @@ TEST_F(AdbMissingPanelTest, APanelThatLeftTheScreenMidDownloadTouchesNoCell) {
     CellWatch devicesWatch = state->devicesCell.watch();
     CellWatch pathWatch = state->adbPathCell.watch();
     pressDownload();
-    ASSERT_TRUE(eventually([&] { return server.isHolding(); }));
+    ASSERT_TRUE(waitUntil([&] { return server.isHolding(); }));
 
     stack.reset();
     screen = nullptr;
@@ -242,9 +244,9 @@ TEST_F(AdbMissingPanelTest, APanelThatLeftTheScreenMidDownloadTouchesNoCell) {
     }
     server.releaseHeld();
     // The download itself runs to its end: the new ADB is unpacked and checked.
-    ASSERT_TRUE(eventually([&] { return recorded().contains("version"); }));
-    QTest::qWait(200);
-    EXPECT_EQ(changes, 0);
+    ASSERT_TRUE(waitUntil([&] { return recorded().contains("version"); }));
+    // Nothing is expected of its end: a short look for a change.
+    EXPECT_TRUE(holdsFor([&] { return changes == 0; }, 200ms)) << changes << " changes";
     EXPECT_FALSE(state->devicesCell.current().computing);
     EXPECT_FALSE(state->adbPathCell.current().computing);
     ASSERT_TRUE(state->adbPathCell.current().value.has_value());

@@ -3,10 +3,8 @@
 // installed by hand while the panel is up. The download comes from a loopback HTTPS server that
 // the program reaches under the build's download location through a CONNECT proxy (its
 // https_proxy) and trusts through a test CA in the certificate folder it is shown.
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
-#include <QtTest/QTest>
 #include <functional>
 
 #include "bundle_rig.h"

@@ -34,6 +34,7 @@
 #include "ui/selection/device_selection_screen.h"
 #include "ui/selection/refresh_row.h"
 #include "ui_test_support.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ protected:
         QTest::mouseClick(guide->continueButton(), Qt::LeftButton);
         selection = qobject_cast<DeviceSelectionScreen*>(app->screens().top());
         ASSERT_NE(selection, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return listed(); }, 5000));
+        ASSERT_TRUE(waitUntil([this] { return listed(); }));
     }
 
     bool listed() const {
@@ -135,8 +136,7 @@ protected:
     ProvisioningBatch* batch() const { return state->batchCell.get().get(); }
 
     bool waitUntilEnded() {
-        const bool ended =
-            QTest::qWaitFor([this] { return batch() && !batch()->isRunning(); }, 20000);
+        const bool ended = waitUntil([this] { return batch() && !batch()->isRunning(); });
         // Widgets added to a shown page show once the events posted for them are handled.
         QCoreApplication::processEvents();
         return ended;
@@ -165,8 +165,7 @@ protected:
             EXPECT_TRUE(waitUntilEnded());
         }
         if (state) {
-            EXPECT_TRUE(
-                QTest::qWaitFor([this] { return !state->devicesCell.current().computing; }, 5000));
+            EXPECT_TRUE(waitUntil([this] { return !state->devicesCell.current().computing; }));
         }
         app.reset();
     }
@@ -243,12 +242,11 @@ TEST_F(BatchTest, TheButtonFollowsANewListing) {
     adb.on({"devices"}, {.stdOut = "List of devices attached\nR58M1\tdevice\nR58M3\tdevice\n"
                                    "R58M4\tdevice\n"});
     state->devicesCell.invalidate();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return provisionAllButton()->text() == "Provision All Connected (3)"; }, 5000));
+    ASSERT_TRUE(waitUntil(
+        [this] { return provisionAllButton()->text() == "Provision All Connected (3)"; }));
     adb.on({"devices"}, {.stdOut = "List of devices attached\nR58M1\tdevice\n"});
     state->devicesCell.invalidate();
-    EXPECT_TRUE(
-        QTest::qWaitFor([this] { return !provisionAllButton()->isVisibleTo(selection); }, 5000));
+    EXPECT_TRUE(waitUntil([this] { return !provisionAllButton()->isVisibleTo(selection); }));
 }
 
 // --- The batch screen ------------------------------------------------------------------------
@@ -525,9 +523,8 @@ TEST_P(BatchEnding, SummaryRecordLineAndButtonsFollowTheRuns) {
     EXPECT_EQ(screen->primaryButton()->label(), QStringLiteral("Running..."));
     EXPECT_FALSE(screen->primaryButton()->isEnabled());
     EXPECT_EQ(screen->recordLine(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return batch() && batch()->provisionedCount() + batch()->failedCount() >= 2; },
-        10000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return batch() && batch()->provisionedCount() + batch()->failedCount() >= 2; }));
     EXPECT_TRUE(batch()->isRunning());
     EXPECT_EQ(screen->summary()->text(), QStringLiteral("Provisioning 3 devices..."));
     EXPECT_FALSE(screen->backButton()->isEnabled()) << "Back waits for every device";
@@ -619,7 +616,7 @@ TEST_P(LeavingTheBatch, PopsToTheSelectionWhichReadsTheListAgain) {
     EXPECT_EQ(app->screens().top(), selection);
     EXPECT_EQ(app->screens().depth(), 2);
     EXPECT_EQ(batch(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return listings() == before + 1 && listed(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return listings() == before + 1 && listed(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, LeavingTheBatch, testing::Values(true, false),

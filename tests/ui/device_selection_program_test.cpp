@@ -1,8 +1,6 @@
 // The shipped program on a private X server, driven with real X input (xdotool): a fake adb
 // first on PATH lists an online, an unauthorized and an offline device.
-#include <QDeadlineTimer>
 #include <QStandardPaths>
-#include <QtTest/QTest>
 #include <algorithm>
 #include <functional>
 
@@ -42,7 +40,7 @@ protected:
         requireXdotool();
         if (IsSkipped() || HasFatalFailure()) return;
         adb.on({"devices"}, {.stdOut = "List of devices attached\nR58M00000001\tdevice\n"
-                                      "R58M00000002\tunauthorized\nR58M00000003\toffline\n"});
+                                       "R58M00000002\tunauthorized\nR58M00000003\toffline\n"});
     }
 
     // The Next button is the filled button at the bottom right: brand when enabled.

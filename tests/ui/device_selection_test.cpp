@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QPointer>
+#include <QtTest/QTest>
 
 #include "adb/adb_errors.h"
 #include "selection_rig.h"
@@ -49,7 +50,7 @@ protected:
     DeviceList& deviceList() { return *screen->deviceList(); }
     DeviceList::View shownView() { return deviceList().view(); }
     bool waitForView(DeviceList::View view) {
-        return eventually([&] { return settled() && shownView() == view; });
+        return waitUntil([&] { return settled() && shownView() == view; });
     }
     DeviceCard* card(const QString& serial) {
         for (DeviceCard* c : deviceList().cards())
@@ -80,7 +81,9 @@ TEST_P(DeviceListViews, ShowsTheViewOfTheListAndTheAdbPath) {
     adb.on({"devices"}, {.stdOut = GetParam().devicesOutput});
     adbFound = GetParam().adbFound;
     open();
-    ASSERT_TRUE(waitForView(GetParam().view)) << int(shownView());
+    ASSERT_TRUE(waitForView(GetParam().view))
+        << int(shownView()) << " "
+        << state->devicesCell.current().error.value_or(QString()).toStdString();
     EXPECT_EQ(visibleTexts(deviceList().viewWidget()), GetParam().texts);
 }
 
@@ -129,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DeviceListViews,
 TEST_F(DeviceSelectionTest, ScanningViewShowsWhileTheFirstReadRuns) {
     list("R58M123\tdevice\n", 1000ms);
     open();
-    ASSERT_TRUE(eventually([&] { return invocationsOf("devices") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return invocationsOf("devices") == 1; }));
     EXPECT_EQ(shownView(), DeviceList::View::scanning);
     EXPECT_EQ(visibleTexts(deviceList().viewWidget()), QStringList{"Scanning for devices..."});
     EXPECT_NE(deviceList().viewWidget()->findChild<Spinner*>(), nullptr);
@@ -174,12 +177,12 @@ TEST_F(DeviceSelectionTest, OldCardsStayWhileTheListIsReadAgain) {
     const QList<DeviceCard*> before = deviceList().cards();
     list("C3\tdevice\n", 1000ms);
     state->devicesCell.invalidate();
-    ASSERT_TRUE(eventually([&] { return invocationsOf("devices") == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return invocationsOf("devices") == 2; }));
     EXPECT_TRUE(state->devicesCell.current().computing);
     EXPECT_EQ(deviceList().cards(), before) << "the cards were rebuilt during the re-read";
     EXPECT_EQ(deviceList().findChildren<Spinner*>().size(), 0);
     EXPECT_EQ(screen->refreshRow()->countText(), "2 devices found");
-    ASSERT_TRUE(eventually([&] { return serialsOf(deviceList().cards()) == QStringList{"C3"}; }));
+    ASSERT_TRUE(waitUntil([&] { return serialsOf(deviceList().cards()) == QStringList{"C3"}; }));
     EXPECT_EQ(screen->refreshRow()->countText(), "1 device found");
 }
 
@@ -191,7 +194,7 @@ TEST_F(DeviceSelectionTest, OldErrorStaysWhileRetryReadsAgain) {
     list("A1\tdevice\n", 1000ms);
     QTest::mouseClick(static_cast<DeviceListErrorView*>(errorView.data())->retryButton(),
                       Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return invocationsOf("devices") == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return invocationsOf("devices") == 2; }));
     EXPECT_EQ(deviceList().viewWidget(), errorView.data());
     EXPECT_EQ(shownView(), DeviceList::View::error);
     EXPECT_EQ(deviceList().findChildren<Spinner*>().size(), 0);
@@ -207,7 +210,7 @@ TEST_F(DeviceSelectionTest, CardShowsTheStatusOfTheLatestList) {
     // The technician accepts the USB debugging prompt; the list is read again.
     list("A1\tdevice\n");
     state->devicesCell.invalidate();
-    ASSERT_TRUE(eventually([&] { return settled() && invocationsOf("devices") == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return settled() && invocationsOf("devices") == 2; }));
     ASSERT_NE(card("A1"), nullptr);
     EXPECT_EQ(card("A1")->findChild<StatusBadge*>()->label(), "Connected");
     EXPECT_EQ(accessibleName(card("A1")), "A1, Connected");
@@ -257,7 +260,7 @@ TEST_P(StatusVocabulary, LabelColourClickMarkAndNext) {
     EXPECT_EQ(screen->nextButton()->isEnabled(), c.next);
     // The list marks the clicked card as the selected one.
     device.setSelected(selected.has_value());
-    ASSERT_TRUE(eventually([&] { return !device.isAnimating(); }));
+    ASSERT_TRUE(waitUntil([&] { return !device.isAnimating(); }));
     const QImage after = render(device);
     EXPECT_TRUE(colourNear(after, markCentre - QPoint(0, 8), c.mark ? brand : surface, 40));
     EXPECT_TRUE(
@@ -383,7 +386,7 @@ TEST_F(DeviceSelectionTest, CountReadsTheListedDevices) {
     for (const auto& [lines, text] : cases) {
         list(lines);
         state->devicesCell.invalidate();
-        ASSERT_TRUE(eventually([&] {
+        ASSERT_TRUE(waitUntil([&] {
             return settled() && screen->refreshRow()->countText() == text;
         })) << text.toStdString()
             << " but shows " << screen->refreshRow()->countText().toStdString();
@@ -407,7 +410,7 @@ TEST_P(CountAfterFailure, CountsTheEarlierValueOrNothing) {
     if (c.earlierLines) {
         list(*c.earlierLines);
         open();
-        ASSERT_TRUE(eventually([&] { return settled() && invocationsOf("devices") == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return settled() && invocationsOf("devices") == 1; }));
     }
     adb.on({"devices"}, {.stdOut = "List of devices attached\n\xff\tdevice\n"});
     if (c.earlierLines) {
@@ -440,17 +443,17 @@ TEST_F(DeviceSelectionTest, RefreshRestartsAdbBeforeItClearsTheSelectionAndReads
     EXPECT_EQ(refresh->text(), "Refresh");
     QTest::mouseClick(refresh, Qt::LeftButton);
 
-    ASSERT_TRUE(eventually([&] { return invocationsOf("kill-server") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return invocationsOf("kill-server") == 1; }));
     EXPECT_TRUE(state->selectedDeviceCell.get().has_value()) << "cleared before the restart ended";
     EXPECT_TRUE(screen->nextButton()->isEnabled());
     EXPECT_EQ(invocationsOf("devices"), 1);
 
-    ASSERT_TRUE(eventually([&] { return !state->selectedDeviceCell.get().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return !state->selectedDeviceCell.get().has_value(); }));
     EXPECT_EQ(invocationsOf("start-server"), 1) << "the restart had not ended";
     EXPECT_FALSE(screen->nextButton()->isEnabled());
     EXPECT_EQ(screen->hint(), nullptr);
     EXPECT_EQ(deviceList().cards(), oldCards) << "the old cards stay while the list is read";
-    EXPECT_TRUE(eventually([&] { return settled() && invocationsOf("devices") == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return settled() && invocationsOf("devices") == 2; }));
     const QStringList order = [&] {
         QStringList commands;
         for (const QStringList& args : adb.invocations()) commands.append(args.value(0));
@@ -467,8 +470,8 @@ TEST_F(DeviceSelectionTest, RefreshClearsAndReadsAgainWhenTheRestartFails) {
     ASSERT_TRUE(waitForView(DeviceList::View::cards));
     clickCard(card("A1"));
     QTest::mouseClick(screen->refreshRow()->refreshButton(), Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return !state->selectedDeviceCell.get().has_value(); }));
-    EXPECT_TRUE(eventually([&] { return settled() && invocationsOf("devices") == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return !state->selectedDeviceCell.get().has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return settled() && invocationsOf("devices") == 2; }));
 }
 
 TEST_F(DeviceSelectionTest, EveryPressOfRefreshRunsItsOwnRestart) {
@@ -478,9 +481,9 @@ TEST_F(DeviceSelectionTest, EveryPressOfRefreshRunsItsOwnRestart) {
     ASSERT_TRUE(waitForView(DeviceList::View::cards));
     QTest::mouseClick(screen->refreshRow()->refreshButton(), Qt::LeftButton);
     QTest::mouseClick(screen->refreshRow()->refreshButton(), Qt::LeftButton);
-    EXPECT_TRUE(eventually([&] { return invocationsOf("start-server") == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return invocationsOf("start-server") == 2; }));
     EXPECT_EQ(invocationsOf("kill-server"), 2);
-    EXPECT_TRUE(eventually([&] { return settled() && invocationsOf("devices") >= 2; }));
+    EXPECT_TRUE(waitUntil([&] { return settled() && invocationsOf("devices") >= 2; }));
 }
 
 TEST_F(DeviceSelectionTest, RefreshEndsItsStepsWhenTheScreenIsGoneBeforeTheRestartEnds) {
@@ -492,13 +495,13 @@ TEST_F(DeviceSelectionTest, RefreshEndsItsStepsWhenTheScreenIsGoneBeforeTheResta
     // Whoever watches the list next (the screen shown again) sees the re-read.
     const CellWatch devicesWatch = state->devicesCell.watch();
     QTest::mouseClick(screen->refreshRow()->refreshButton(), Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return invocationsOf("kill-server") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return invocationsOf("kill-server") == 1; }));
     stack.reset();  // Cancel took the screen away
     screen = nullptr;
 
-    EXPECT_TRUE(eventually([&] { return invocationsOf("start-server") == 1; }));
-    EXPECT_TRUE(eventually([&] { return !state->selectedDeviceCell.get().has_value(); }));
-    EXPECT_TRUE(eventually([&] { return settled() && invocationsOf("devices") == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return invocationsOf("start-server") == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return !state->selectedDeviceCell.get().has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return settled() && invocationsOf("devices") == 2; }));
 }
 
 TEST_F(DeviceSelectionTest, AdbInstalledByHandIsFoundByTheRefreshRow) {
@@ -577,12 +580,12 @@ TEST_F(DeviceSelectionTest, BorderMovesToTheSelectionOverTwoHundredMilliseconds)
     card.setSelected(true);
     EXPECT_TRUE(card.isAnimating());
     EXPECT_LT(card.borderWidth(), 2.0);
-    ASSERT_TRUE(eventually([&] { return !card.isAnimating(); }));
+    ASSERT_TRUE(waitUntil([&] { return !card.isAnimating(); }));
     EXPECT_GE(clock.elapsed(), 190);
     EXPECT_EQ(card.borderWidth(), 2.0);
     EXPECT_EQ(card.borderColour(), QColor(0x3D8A5A));
     card.setSelected(false);
-    ASSERT_TRUE(eventually([&] { return !card.isAnimating(); }));
+    ASSERT_TRUE(waitUntil([&] { return !card.isAnimating(); }));
     EXPECT_EQ(card.borderWidth(), 1.0);
     EXPECT_EQ(card.borderColour(), QColor(0xE5E4E1));
 }

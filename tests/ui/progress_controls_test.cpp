@@ -1,8 +1,7 @@
-#include <QtTest/QTest>
-
 #include "ui/controls/progress_bar.h"
 #include "ui/controls/spinner.h"
 #include "ui_test_support.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -29,8 +28,8 @@ TEST_F(ProgressControls, BarWithoutAValueMovesAndStopsWhenGivenOne) {
     bar.show();
     EXPECT_TRUE(bar.isMoving());
     const QImage first = render(bar);
-    QTest::qWait(300);
-    EXPECT_NE(render(bar), first) << "the running segment did not move";
+    EXPECT_TRUE(waitUntil([&] { return render(bar) != first; }))
+        << "the running segment did not move";
     bar.setValue(0.0);
     EXPECT_FALSE(bar.isMoving());
     EXPECT_TRUE(colourNear(render(bar), {100, 4}, track));
@@ -48,8 +47,7 @@ TEST_F(ProgressControls, SpinnerDrawsInBrandAndTurnsOnlyWhileShown) {
     EXPECT_TRUE(spinner.isSpinning());
     const QImage first = render(spinner);
     EXPECT_TRUE(containsColour(first, first.rect(), brand, 8));
-    QTest::qWait(300);
-    EXPECT_NE(render(spinner), first) << "the arc did not turn";
+    EXPECT_TRUE(waitUntil([&] { return render(spinner) != first; })) << "the arc did not turn";
     spinner.hide();
     EXPECT_FALSE(spinner.isSpinning());
 }

@@ -35,10 +35,12 @@
 #include "ui/provisioning/step_row.h"
 #include "ui/selection/device_selection_screen.h"
 #include "ui_test_support.h"
+#include "wait_for.h"
 
 namespace {
 
 using namespace ProvisioningDevice;
+using namespace std::chrono_literals;
 using Step = AutoProvisionStep;
 using Look = StepRow::Look;
 
@@ -156,12 +158,10 @@ protected:
     // Polls: a run publishes several states in one go, and awaiting the cell's signal with
     // QCoro 0.8 then resumes from a listener that is already gone.
     bool waitForFinalStep() {
-        return QTest::qWaitFor(
-            [this] {
-                const Step step = controller().state().step;
-                return step == Step::success || step == Step::error;
-            },
-            20000);
+        return waitUntil([this] {
+            const Step step = controller().state().step;
+            return step == Step::success || step == Step::error;
+        });
     }
 
     std::optional<Shown> shownAt(Step step) const {
@@ -337,7 +337,8 @@ TEST_F(ProvisioningScreenTest, NextOpensTheScreenWhichStartsOnceBuiltAndRunsTheS
 TEST_F(ProvisioningScreenTest, OpenedWithoutASelectedDeviceStaysIdle) {
     auto* screen = new ProvisioningScreen(*state);
     app->screens().push(screen);
-    QTest::qWait(50);  // the opening task has run
+    // Nothing is expected once the opening task has run: a short look.
+    EXPECT_TRUE(holdsFor([&] { return controller().state().step == Step::idle; }, 50ms));
     EXPECT_EQ(read(*screen, controller().state().step), stateTable[0].expected);
     EXPECT_FALSE(screen->devicePill()->isVisibleTo(screen));
     EXPECT_TRUE(deviceCommands().isEmpty());
@@ -406,7 +407,7 @@ TEST_F(ProvisioningScreenTest, CopyingTheImeiPutsTheDigitsOnTheClipboardAndSaysS
     EXPECT_EQ(snack->geometry().bottom() + 1, screen->backButton()->parentWidget()->y());
     EXPECT_EQ(snack->width(), screen->width());
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !snack->isVisible(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !snack->isVisible(); }));
     EXPECT_GE(clock.elapsed(), 1990);
     EXPECT_EQ(snack->message(), QString());
 
@@ -462,9 +463,9 @@ TEST_F(ProvisioningScreenTest, FailureCardShowsTheDevicesTextAndRetryRunsTheSame
     ASSERT_EQ(texts.size(), 3) << "title, cause, error text";
     EXPECT_EQ(texts.first(), QStringLiteral("Provisioning Failed"));
     EXPECT_EQ(texts.last(), QString(ownerRefusal));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return card->visibleRegion().boundingRect().height() == card->height(); }, 2000))
-        << "the body scrolls the whole card into view";
+    EXPECT_TRUE(waitUntil([&] {
+        return card->visibleRegion().boundingRect().height() == card->height();
+    })) << "the body scrolls the whole card into view";
     const QList<QStringList> untilOwner = fullSequence.mid(0, 4);
     EXPECT_EQ(deviceCommands(), untilOwner);
 

@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "cell_wait.h"
 #include "fake_platform.h"
 #include "state/app_state.h"
 #include "test_app.h"
@@ -20,6 +19,7 @@
 #include "ui/update/update_required_screen.h"
 #include "ui_test_support.h"
 #include "update/update_checker.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ protected:
         outcome = answer;
         release.start(0);
         AsyncCell<std::optional<UpdateInfo>>& cell = app->state().updateCheckCell;
-        ASSERT_TRUE(waitUntil(cell, [&] { return !cell.current().computing; }));
+        ASSERT_TRUE(waitUntil(&cell, &Cell::changed, [&] { return !cell.current().computing; }));
     }
 
     void TearDown() override { EXPECT_TRUE(platform.programRuns.isEmpty()) << "a program ran"; }
@@ -147,10 +147,8 @@ TEST_F(RootChooserTest, KeepsTheUpdateScreenForTheRestOfTheRun) {
     answer(Outcome::update);
     QWidget* screen = app->homePage();
     // Even a fresh answer of nothing no longer brings the wizard.
-    outcome = Outcome::nothing;
     app->state().updateCheckCell.invalidate();
-    release.start(0);
-    QTest::qWait(50);
+    answer(Outcome::nothing);
     EXPECT_EQ(app->homePage(), screen);
     EXPECT_EQ(app->findChild<ScreenStack*>(), nullptr);
     EXPECT_EQ(app->findChild<ConnectionGuideScreen*>(), nullptr);

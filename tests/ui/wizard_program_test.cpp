@@ -71,15 +71,7 @@ protected:
     // A result card in `tint` once it shows and has stopped moving (the page settles its
     // layout and scrolls the card into view after it first appears).
     std::optional<QRect> waitForCard(QColor tint) {
-        std::optional<QRect> seen = findCard(tint);
-        const QDeadlineTimer deadline(10s);
-        while (seen && !deadline.hasExpired()) {
-            QTest::qWait(200);
-            const std::optional<QRect> again = findCard(tint);
-            if (again == seen) return seen;
-            seen = again;
-        }
-        return seen;
+        return settled([&] { return findCard(tint); });
     }
 
     // The card spans the body's width, unlike the step tiles of the same tint, so it is looked
@@ -113,7 +105,7 @@ protected:
 
     // Clicks the device's card, then Next.
     void selectTheDeviceAndGoOn() {
-        const auto tile = waitForColour(QColor(0xC8F0D8), std::nullopt, 15s);
+        const auto tile = waitForColour(QColor(0xC8F0D8), std::nullopt);
         if (!tile) GTEST_SKIP() << "the selection screen shows no device card to click";
         clickAt(tile->center());
         ASSERT_TRUE(clickPrimaryButton(true)) << "Next";
@@ -135,9 +127,9 @@ TEST_F(WizardRunTest, ProvisionsTheClickedDeviceAndCopiesItsImei) {
     }
 
     // The run's row is on disk once the card shows.
-    const QList<QStringList> rows = recordRows().value_or(QList<QStringList>());
-    ASSERT_EQ(rows.size(), 2) << "the header and this run's row";
-    const QStringList& row = rows[1];
+    const QList<QStringList> rows = record().value_or(RecordFile()).rows;
+    ASSERT_EQ(rows.size(), 1) << "this run's row";
+    const QStringList& row = rows[0];
     ASSERT_EQ(row.size(), 8);
     const QDateTime time = QDateTime::fromString(row[0], Qt::ISODate);
     EXPECT_TRUE(time.isValid()) << row[0].toStdString();
@@ -170,13 +162,11 @@ TEST_F(WizardRunTest, ShowsTheDevicesRefusalAndRetryRunsTheSequenceAgain) {
     // The card is scrolled into view after it shows: its error box is looked for until then.
     std::optional<QRect> shownCard;
     std::optional<QRect> textBox;
-    const bool inView = QTest::qWaitFor(
-        [&] {
-            shownCard = waitForCard(failureTint);
-            textBox = shownCard ? boundsOfColour(screen(), *shownCard, surface, 0) : std::nullopt;
-            return textBox && textBox->bottom() < shownCard->bottom();
-        },
-        5000);
+    const bool inView = waitUntil([&] {
+        shownCard = waitForCard(failureTint);
+        textBox = shownCard ? boundsOfColour(screen(), *shownCard, surface, 0) : std::nullopt;
+        return textBox && textBox->bottom() < shownCard->bottom();
+    });
     ASSERT_TRUE(inView && textBox.has_value());
     // The plain-language cause sits above the raw text, in the primary text colour (the title
     // is red, the raw text grey).

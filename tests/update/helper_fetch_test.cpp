@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -93,12 +92,8 @@ TEST_F(HelperFetchTest, AHelperStillRunningAtTheLimitIsStoppedAndYieldsNothing) 
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const pid_t pid = file.readAll().trimmed().toInt();
     ASSERT_GT(pid, 0);
-    const QDeadlineTimer gone(5s);
     // Reaped once the event loop hears of its end.
-    while (::kill(pid, 0) == 0 && !gone.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    EXPECT_NE(::kill(pid, 0), 0) << "the helper still runs";
+    EXPECT_TRUE(waitUntil([&] { return ::kill(pid, 0) != 0; })) << "the helper still runs";
 }
 
 // The shipped helper: status 1 and no output for anything but a 200 answer over verified TLS.
@@ -203,10 +198,8 @@ TEST_F(ShippedHelper, DoesNotTrustACertificateFromAnUnknownAuthority) {
     process.start(
         QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_update_fetch"),
         {QStringLiteral("https://localhost:%1/api/version.json").arg(server.serverPort())});
-    const QDeadlineTimer deadline(15s);
-    while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    ASSERT_TRUE(waitUntil(&process, &QProcess::stateChanged,
+                          [&] { return process.state() == QProcess::NotRunning; }));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_EQ(process.readAllStandardOutput(), "");

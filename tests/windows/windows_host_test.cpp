@@ -9,12 +9,12 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "wait_for.h"
 #include "wine_session.h"
 #include "x11_display.h"
 
@@ -98,12 +98,14 @@ protected:
 
     // Polls the probe until `accept` takes the window's state, or the host ends.
     std::optional<WindowState> waitForState(const std::function<bool(const WindowState&)>& accept) {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline && host.state() == QProcess::Running) {
-            if (const auto state = windowState(); state && accept(*state)) return state;
-            QThread::msleep(200);
-        }
-        return std::nullopt;
+        std::optional<WindowState> accepted;
+        waitUntil(
+            [&] {
+                if (const auto state = windowState(); state && accept(*state)) accepted = state;
+                return accepted || host.state() != QProcess::Running;
+            },
+            wineDeadline, 200ms);
+        return accepted;
     }
     std::optional<WindowState> waitUntilVisible() {
         return waitForState([](const WindowState& state) { return state.visible; });

@@ -273,23 +273,23 @@ TEST_F(WindowsProgramTest, ProvisionsADeviceFromAFakeAdbOnTheSearchPathToTheSucc
     adb.on({"devices"}, {.stdOut = "List of devices attached\n" + serial.toUtf8() + "\tdevice\n"});
     answerTheSequence(adb);
     waitForWindowAndLeaveTheGuide();
-    const auto tile = waitForColour(QColor(0xC8F0D8), std::nullopt, 60s);
+    const auto tile = waitForColour(QColor(0xC8F0D8), std::nullopt, wineDeadline);
     ASSERT_TRUE(tile.has_value()) << "no device card\n" << diagnosticLog();
     clickAt(tile->center());
     ASSERT_TRUE(clickPrimaryButton(true)) << "Next";
     // The run ends with its row in the Windows support folder, and the success card, which spans
     // the body unlike the step tiles of its tint, across the window's middle.
-    std::optional<QList<QStringList>> rows;
-    EXPECT_TRUE(QTest::qWaitFor(
+    std::optional<RecordFile> record;
+    EXPECT_TRUE(waitUntil(
         [&] {
-            rows = readRecordUnder(usersFolder());
-            return rows && rows->size() == 2;
+            record = RecordFile::findUnder(usersFolder());
+            return record && record->rows.size() == 1;
         },
-        60'000))
+        wineDeadline))
         << "no provisioning record under the Windows users' folders\n"
         << diagnosticLog();
-    ASSERT_TRUE(rows && rows->size() == 2);
-    EXPECT_EQ(rows->at(1).mid(2, 3), (QStringList{serial, imei, QStringLiteral("success")}));
+    ASSERT_TRUE(record && record->rows.size() == 1);
+    EXPECT_EQ(record->rows[0].mid(2, 3), (QStringList{serial, imei, QStringLiteral("success")}));
     const QSize size = window->geometry.size();
     const auto card = waitForColour(successTint, QRect(size.width() / 2 - 1, 0, 3, size.height()));
     ASSERT_TRUE(card.has_value()) << "no success card";
@@ -313,7 +313,7 @@ TEST_F(WindowsProgramTest, ANewerReleaseShowsOnlyTheUpdateScreen) {
     window = waitForWindow();
     ASSERT_TRUE(window.has_value()) << program.readAllStandardError().toStdString();
     // The update screen's 80 x 80 download tile, and nothing of the guide behind it.
-    const auto tile = waitForColour(QColor(0xC8F0D8), std::nullopt, 60s);
+    const auto tile = waitForColour(QColor(0xC8F0D8), std::nullopt, wineDeadline);
     ASSERT_TRUE(tile.has_value()) << "no update screen; tunnels asked for: "
                                   << endpoint.proxy.requestedAuthorities.join(u' ').toStdString()
                                   << "\n"
@@ -351,7 +351,7 @@ TEST_F(WindowsProgramTest, DownloadsTheWindowsPlatformToolsIntoTheSupportFolderA
     window = waitForWindow();
     ASSERT_TRUE(window.has_value()) << program.readAllStandardError().toStdString();
     ASSERT_TRUE(clickPrimaryButton(false)) << "Continue to Device Selection";
-    ASSERT_TRUE(waitForColour(QColor(0xFEF3C7), std::nullopt, 60s).has_value())
+    ASSERT_TRUE(waitForColour(QColor(0xFEF3C7), std::nullopt, wineDeadline).has_value())
         << "no ADB missing panel\n"
         << diagnosticLog();
     // The panel's one filled button, above the bottom bar.
@@ -426,10 +426,10 @@ TEST_F(WindowsTerminalTest, ListsTheDevicesAsJsonAndProvisionsAllToARecordedSucc
     ASSERT_FALSE(steps.isEmpty()) << run.output.toStdString();
     EXPECT_EQ(steps.last().value(QStringLiteral("step")).toString(), QStringLiteral("success"));
     EXPECT_EQ(steps.last().value(QStringLiteral("imei")).toString(), imei);
-    const auto rows = readRecordUnder(usersFolder());
-    ASSERT_TRUE(rows.has_value());
-    ASSERT_EQ(rows->size(), 2);
-    EXPECT_EQ(rows->at(1).mid(2, 3), (QStringList{serial, imei, QStringLiteral("success")}));
+    const auto record = RecordFile::findUnder(usersFolder());
+    ASSERT_TRUE(record.has_value());
+    ASSERT_EQ(record->rows.size(), 1);
+    EXPECT_EQ(record->rows[0].mid(2, 3), (QStringList{serial, imei, QStringLiteral("success")}));
 }
 
 TEST_F(WindowsTerminalTest, ADeviceThatRefusesTheOwnerFailsTheRunWithStatusOne) {
@@ -477,13 +477,13 @@ TEST_F(WindowsTerminalTest, ASecondCtrlCEndsTheRunAndRecordsItInterrupted) {
     QByteArray output;
     QByteArray errors;
     const auto waitFor = [&](const QByteArray& text, const QByteArray& in) {
-        return QTest::qWaitFor(
+        return waitUntil(
             [&] {
                 output += program.readAllStandardOutput();
                 errors += program.readAllStandardError();
                 return in.contains(text);
             },
-            60'000);
+            wineDeadline);
     };
     ASSERT_TRUE(waitFor("\"installingApk\"", output))
         << output.toStdString() << errors.toStdString();
@@ -497,11 +497,12 @@ TEST_F(WindowsTerminalTest, ASecondCtrlCEndsTheRunAndRecordsItInterrupted) {
     const QList<QJsonObject> steps = jsonLines(output);
     ASSERT_FALSE(steps.isEmpty());
     EXPECT_EQ(steps.last().value(QStringLiteral("step")).toString(), QStringLiteral("interrupted"));
-    const auto rows = readRecordUnder(usersFolder());
-    ASSERT_TRUE(rows.has_value());
-    ASSERT_EQ(rows->size(), 2);
-    EXPECT_EQ(rows->at(1).mid(2, 4), (QStringList{serial, QString(), QStringLiteral("interrupted"),
-                                                  QStringLiteral("installingApk")}));
+    const auto record = RecordFile::findUnder(usersFolder());
+    ASSERT_TRUE(record.has_value());
+    ASSERT_EQ(record->rows.size(), 1);
+    EXPECT_EQ(record->rows[0].mid(2, 4),
+              (QStringList{serial, QString(), QStringLiteral("interrupted"),
+                           QStringLiteral("installingApk")}));
 }
 
 // The program installed deeper than Windows' old 260-character path limit: the update check's

@@ -1,7 +1,8 @@
 #include "wine_session.h"
 
 #include <QProcess>
-#include <QtTest/QTest>
+
+#include "wait_for.h"
 
 WineSession* WineSession::instance = nullptr;
 
@@ -64,7 +65,7 @@ ProcessResult runWine(const QStringList& arguments, const QProcessEnvironment& e
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(ZENTROVA_WINE), arguments);
     // Handling events meanwhile: the program may be talking to a server of this test.
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60'000)) {
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, wineDeadline)) {
         process.kill();
         process.waitForFinished();
         return {};

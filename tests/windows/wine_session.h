@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
 
 #include "x11_display.h"
@@ -34,6 +35,10 @@ private:
     QTemporaryDir m_folder;
     bool m_ready = false;
 };
+
+// How long a test waits for a Windows program under Wine: its first start in a new prefix takes
+// far longer than a test's own deadline allows for.
+inline constexpr std::chrono::seconds wineDeadline{60};
 
 struct ProcessResult {
     int exitCode = -1;
