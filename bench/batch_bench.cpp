@@ -53,7 +53,7 @@ std::optional<qint64> timeBatch(int count) {
     stack.show();
     QElapsedTimer clock;
     clock.start();
-    stack.push(new BatchProvisioningScreen(*state, devices));
+    stack.push(new BatchProvisioningScreen(*state, state->makeBatch(devices)));
     const auto ended = [&] {
         const ProvisioningBatch* batch = state->batchCell.get().get();
         return batch && !batch->isRunning();

@@ -1,5 +1,6 @@
 #include "state/app_state.h"
 
+#include "core/child_process.h"
 #include "core/diagnostic_log.h"
 #include "update/download_link.h"
 #include "update/update_checker.h"
@@ -29,18 +30,25 @@ void AppState::openDownloadUrl(const UpdateInfo& release) {
     ::openDownloadUrl(m_services->platform(), UpdateChecker::builtInOrigin().host(), release);
 }
 
-void AppState::startBatch(QList<BatchDevice> devices) {
+ProvisioningBatch& AppState::makeBatch(QList<BatchDevice> devices) {
     auto batch = std::make_unique<ProvisioningBatch>(
         std::move(devices), [this] { return m_services->makeAutoProvisionController(); });
-    ProvisioningBatch& started = *batch;
-    connect(&started, &ProvisioningBatch::changed, &batchCell, &Cell::changed);
+    ProvisioningBatch& made = *batch;
+    connect(&made, &ProvisioningBatch::changed, &batchCell, &Cell::changed);
     batchCell.set(std::move(batch));
-    started.start();
+    return made;
 }
 
 void AppState::endBatch() { batchCell.set(nullptr); }
 
-AppState::~AppState() {
+AppState::~AppState() { interruptRuns(); }
+
+QCoro::Task<> AppState::endRuns() {
+    interruptRuns();
+    co_await endChildProcesses();
+}
+
+void AppState::interruptRuns() {
     if (const std::unique_ptr<ProvisioningBatch>& batch = batchCell.get()) {
         batch->interruptRunning();
     }

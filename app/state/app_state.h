@@ -26,9 +26,14 @@ class AppState final : public QObject {
     Q_OBJECT
 public:
     explicit AppState(std::unique_ptr<AppServices> services, QObject* parent = nullptr);
-    // The window closing with runs going: each one cut short is recorded as interrupted, as
-    // the terminal records it.
+    // Runs still going are recorded as interrupted (see endRuns).
     ~AppState() override;
+
+    // The program ending: each run going is cut short and recorded as interrupted, as the
+    // terminal records it, and every child process the program started ends with it, so that
+    // no install or device-owner command completes after the record says otherwise. Completes
+    // once the runs have unwound (their temporary copies removed).
+    QCoro::Task<> endRuns();
 
     AppServices& services() const { return *m_services; }
 
@@ -39,13 +44,15 @@ public:
     // system's file manager.
     void openRecordFolder();
 
-    // Puts a new batch of `devices` in batchCell and starts it: one controller per device, on
-    // the one AdbService, all writing to the one provisioning record.
-    void startBatch(QList<BatchDevice> devices);
+    // Puts a new batch of `devices` in batchCell, not started: one controller per device, on
+    // the one AdbService, all writing to the one provisioning record. Its screen starts it.
+    ProvisioningBatch& makeBatch(QList<BatchDevice> devices);
     // Lets the batch go once its screen has closed.
     void endBatch();
 
 private:
+    void interruptRuns();
+
     // Declared first: it outlives every cell below and every run they hold.
     std::unique_ptr<AppServices> m_services;
 

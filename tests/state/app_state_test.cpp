@@ -36,8 +36,9 @@ protected:
         platform.temp = support.path();
         platform.files.insert(adb.path());
         platform.programs = [this](const QString& program, const QStringList&) {
-            if (program == "which") return ProgramOutput{0, adb.path() + "\n"};
-            return ProgramOutput{program == adb.path() ? 0 : 1, {}};
+            if (program == "which")
+                return ProgramOutput{.exitCode = 0, .stdOut = adb.path() + "\n"};
+            return ProgramOutput{.exitCode = program == adb.path() ? 0 : 1};
         };
         adb.on({"devices"}, {.stdOut = "List of devices attached\nemulator-5554\tdevice\n"});
     }
@@ -254,9 +255,12 @@ TEST_F(AppStateTest, ABatchRunsAControllerPerDeviceOnTheOneServiceAndTheOneRecor
     int changes = 0;
     QObject::connect(&appState.batchCell, &Cell::changed, [&] { ++changes; });
     EXPECT_EQ(appState.batchCell.get(), nullptr);
-    appState.startBatch(BatchDevice::connectedOf(devices));
-    ProvisioningBatch* batch = appState.batchCell.get().get();
-    ASSERT_NE(batch, nullptr);
+    const qsizetype listed = adb.invocations().size();
+    ProvisioningBatch* batch = &appState.makeBatch(BatchDevice::connectedOf(devices));
+    EXPECT_EQ(appState.batchCell.get().get(), batch);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(adb.invocations().size(), listed) << "made, not started";
+    batch->start();
     EXPECT_TRUE(batch->isRunning());
     ASSERT_TRUE(
         waitUntil(&appState.batchCell, &Cell::changed, [&] { return !batch->isRunning(); }));
@@ -302,7 +306,7 @@ TEST_F(AppStateTest, ClosingWithRunsGoingRecordsThemAsInterrupted) {
     const CellWatch provisionWatch = appState.autoProvisionCell.watch();
     appState.autoProvisionCell.get().start("emulator-5554");
     const CellWatch batchWatch = appState.batchCell.watch();
-    appState.startBatch({BatchDevice{devices[1], false}, BatchDevice{devices[2], false}});
+    appState.makeBatch({BatchDevice{devices[1], false}, BatchDevice{devices[2], false}}).start();
     ASSERT_TRUE(waitUntil([&] {
         int installs = 0;
         for (const QStringList& args : adb.invocations()) installs += args.value(2) == "install";
@@ -343,8 +347,9 @@ TEST_F(AppStateTest, AnAdbChosenAfterTheLocatorCheckedItIsUsedWithoutSearching) 
 TEST_F(AppStateTest, ReReadingTheDevicesLooksForAdbAgain) {
     bool adbInstalled = false;
     platform.programs = [&](const QString& program, const QStringList&) {
-        if (program == "which") return ProgramOutput{adbInstalled ? 0 : 1, adb.path() + "\n"};
-        return ProgramOutput{program == adb.path() ? 0 : 1, {}};
+        if (program == "which")
+            return ProgramOutput{.exitCode = adbInstalled ? 0 : 1, .stdOut = adb.path() + "\n"};
+        return ProgramOutput{.exitCode = program == adb.path() ? 0 : 1};
     };
     AppState& appState = makeState();
     const CellWatch devicesWatch = appState.devicesCell.watch();

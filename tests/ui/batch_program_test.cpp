@@ -1,8 +1,10 @@
 // Several phones provisioned at once through the shipped program on a private X server, driven
 // with real X input (xdotool): a fake adb first on PATH lists four devices, of which two go
 // through, one refuses the device owner and one refuses the install.
-#include <QDeadlineTimer>
 
+#include <QDir>
+
+#include "process_guard.h"
 #include "program_rig.h"
 #include "provisioning_device.h"
 
@@ -48,10 +50,10 @@ protected:
     void provisionAllConnected() {
         waitForWindowAndLeaveTheGuide();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(waitForColour(QColor(0xC8F0D8), std::nullopt, 15s)) << "no device cards";
+        ASSERT_TRUE(waitForColour(QColor(0xC8F0D8), std::nullopt)) << "no device cards";
         const QSize size = window->geometry.size();
         const QRect rightOfTheBody(size.width() / 2, 140, size.width() / 2, size.height() - 240);
-        const auto button = waitForColour(textSecondary, rightOfTheBody, 15s);
+        const auto button = waitForColour(textSecondary, rightOfTheBody);
         ASSERT_TRUE(button.has_value()) << "no Provision All Connected button";
         clickAt(button->center());
     }
@@ -117,7 +119,7 @@ protected:
         // Retry Failed or Done: the primary button is filled once every device has ended.
         const QSize size = window->geometry.size();
         return waitForColour(brand,
-                             QRect(size.width() / 2, size.height() - 90, size.width() / 2, 90), 30s)
+                             QRect(size.width() / 2, size.height() - 90, size.width() / 2, 90))
             .has_value();
     }
 };
@@ -145,7 +147,7 @@ TEST_F(BatchRunTest, ProvisionsFourPhonesAtOnceAndRetriesOnlyTheFailedOnes) {
     const QSize size = window->geometry.size();
     scrollDown(*window, QPoint(size.width() / 2, size.height() / 2), 15);
     QList<QRect> refused;
-    (void)QTest::qWaitFor([&] { return (refused = rowsOf(failureTint)).size() == 2; }, 5000);
+    (void)waitUntil([&] { return (refused = rowsOf(failureTint)).size() == 2; });
     ASSERT_EQ(refused.size(), 2) << "refused rows in view";
     const QByteArray texts[] = {ownerRefusal, installRefusal};
     for (int index = 0; index < 2; ++index) {
@@ -156,11 +158,11 @@ TEST_F(BatchRunTest, ProvisionsFourPhonesAtOnceAndRetriesOnlyTheFailedOnes) {
     }
 
     // One row per run, read back from the record.
-    const auto rows = recordRows();
-    ASSERT_TRUE(rows.has_value());
-    ASSERT_EQ(rows->size(), 5) << "the header and four rows";
+    const auto read = record();
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->rows.size(), 4);
     QMap<QString, QStringList> bySerial;
-    for (const QStringList& row : rows->mid(1)) {
+    for (const QStringList& row : read->rows) {
         ASSERT_EQ(row.size(), 8);
         bySerial[row[2]] = row.mid(3, 4);
     }
@@ -174,29 +176,55 @@ TEST_F(BatchRunTest, ProvisionsFourPhonesAtOnceAndRetriesOnlyTheFailedOnes) {
     // Retry Failed runs the two refused phones again, and only them.
     ASSERT_TRUE(clickPrimaryButton(true)) << "Retry Failed";
     movePointer(*window, QPoint(window->geometry.width() / 2, 20));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return installsOf(refusesOwner.serial) == 2 && installsOf(refusesInstall.serial) == 2;
-        },
-        15000));
+    ASSERT_TRUE(waitUntil([&] {
+        return installsOf(refusesOwner.serial) == 2 && installsOf(refusesInstall.serial) == 2;
+    }));
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(installsOf(first.serial), 1);
     EXPECT_EQ(installsOf(second.serial), 1);
-    EXPECT_EQ(recordRows().value_or(QList<QStringList>()).size(), 7) << "two more rows";
+    EXPECT_EQ(record().value_or(RecordFile()).rows.size(), 6) << "two more rows";
 }
 
-TEST_F(BatchRunTest, ClosingTheWindowDuringTheBatchEndsTheProgram) {
-    for (const Phone& phone : {first, second, refusesOwner, refusesInstall}) {
+// The runs cut short are recorded as such, and none of their commands outlives the window: an
+// install left running would complete after the record says "interrupted".
+TEST_F(BatchRunTest, ClosingTheWindowDuringTheBatchEndsTheProgramAndItsRuns) {
+    const QList<Phone> phones{first, second, refusesOwner, refusesInstall};
+    for (const Phone& phone : phones) {
         adb.on(onDevice(phone.serial, {"install"}), {.stdOut = "Success\n", .delay = 60s});
     }
+    ProcessGuard leftovers;  // should the program leave its installs running
     provisionAllConnected();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return installsOf(first.serial) + installsOf(refusesInstall.serial) == 2; }, 15000));
+    ASSERT_TRUE(waitUntil([&] {
+        int installs = 0;
+        for (const Phone& phone : phones) installs += installsOf(phone.serial);
+        return installs == 4;
+    }));
+    const QDir temporary(workingFolder.path());
+    EXPECT_FALSE(temporary.entryList({"zentrova-*"}, QDir::Dirs).isEmpty()) << "the agent's copies";
+    QList<qint64> installs;
+    for (const FakeAdb::Invocation& run : adb.invocationRecords()) {
+        leftovers.add(run.pid);
+        if (run.args.value(2) == "install") installs.append(run.pid);
+    }
+
     observer->requestClose(*window);
     ASSERT_TRUE(waitForExit());
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+    for (const qint64 install : installs) {
+        EXPECT_TRUE(waitUntil([&] { return !processExists(install); }))
+            << "an install outlived the window";
+    }
+    EXPECT_EQ(temporary.entryList({"zentrova-*"}, QDir::Dirs), QStringList());
+    const auto rows = record();
+    ASSERT_TRUE(rows.has_value());
+    QList<QStringList> runs;
+    for (const QStringList& row : rows->rows) runs.append(row.mid(2, 4));
+    for (const Phone& phone : phones) {
+        EXPECT_TRUE(runs.contains(QStringList{phone.serial, "", "interrupted", "installingApk"}))
+            << phone.serial.toStdString();
+    }
 }
 
 }  // namespace

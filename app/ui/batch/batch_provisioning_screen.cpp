@@ -23,15 +23,13 @@ QString counted(int count, const QString& noun) {
 
 }  // namespace
 
-BatchProvisioningScreen::BatchProvisioningScreen(AppState& state, QList<BatchDevice> devices,
+BatchProvisioningScreen::BatchProvisioningScreen(AppState& state, ProvisioningBatch& batch,
                                                  QWidget* parent)
-    : WizardPage(QStringLiteral("Device Provisioning"), parent),
-      m_state(state),
-      m_devices(std::move(devices)) {
+    : WizardPage(QStringLiteral("Device Provisioning"), parent), m_state(state), m_batch(&batch) {
     QVBoxLayout* column = body();
     column->addWidget(new StepIndicator(1, this), 0, Qt::AlignHCenter);
     column->addSpacing(32);
-    const int runnable = BatchDevice::runnableCount(m_devices);
+    const int runnable = batch.runnableCount();
     m_heading = new SectionHeader(
         Icon::autoProvision,
         QStringLiteral("Provisioning ") + counted(runnable, QStringLiteral("Device")), this);
@@ -47,8 +45,8 @@ BatchProvisioningScreen::BatchProvisioningScreen(AppState& state, QList<BatchDev
     column->addWidget(m_recordSpace);
     column->addSpacing(24);
 
-    for (const BatchDevice& device : m_devices) {
-        auto* row = new BatchDeviceRow(device.device.serial, this);
+    for (int index = 0; index < batch.size(); ++index) {
+        auto* row = new BatchDeviceRow(batch.entry(index).device.device.serial, this);
         connect(row, &BatchDeviceRow::copied, this, &WizardPage::showSnackBar);
         m_rows.append(row);
         column->addWidget(row);
@@ -63,12 +61,10 @@ BatchProvisioningScreen::BatchProvisioningScreen(AppState& state, QList<BatchDev
     connect(&m_state.batchCell, &Cell::changed, this, &BatchProvisioningScreen::redraw);
     redraw();
     // Starting publishes states that redraw this screen, so it waits until the screen is built.
-    QTimer::singleShot(0, this, &BatchProvisioningScreen::open);
+    QTimer::singleShot(0, this, [this] {
+        if (m_batch) m_batch->start();
+    });
 }
-
-ProvisioningBatch* BatchProvisioningScreen::batch() const { return m_state.batchCell.get().get(); }
-
-void BatchProvisioningScreen::open() { m_state.startBatch(m_devices); }
 
 void BatchProvisioningScreen::leave() {
     // The frame may take the screen down in answer; the state is tidied all the same.
@@ -81,13 +77,8 @@ void BatchProvisioningScreen::leave() {
 }
 
 void BatchProvisioningScreen::redraw() {
-    const ProvisioningBatch* shown = batch();
-    if (!shown) {
-        // Until the batch has started every device waits.
-        showSummary(true, 0, 0, false);
-        showActions(true, 0);
-        return;
-    }
+    const ProvisioningBatch* shown = m_batch;
+    if (!shown) return;
     for (int index = 0; index < m_rows.size(); ++index) m_rows[index]->follow(shown->entry(index));
     showSummary(shown->isRunning(), shown->provisionedCount(), shown->failedCount(),
                 shown->isRecorded());
@@ -96,7 +87,7 @@ void BatchProvisioningScreen::redraw() {
 
 void BatchProvisioningScreen::showSummary(bool running, int provisioned, int failed,
                                           bool recorded) {
-    const int runnable = BatchDevice::runnableCount(m_devices);
+    const int runnable = m_batch->runnableCount();
     if (running) {
         m_summary->setText(QStringLiteral("Provisioning ") +
                            counted(runnable, QStringLiteral("device")) + QStringLiteral("..."));
@@ -122,7 +113,7 @@ void BatchProvisioningScreen::showActions(bool running, int failed) {
     } else if (failed > 0) {
         m_primary->setLabel(QStringLiteral("Retry Failed"));
         m_primary->setLeadingIcon(Icon::refresh);
-        m_primary->setAction([this] { batch()->retryFailed(); });
+        m_primary->setAction([this] { m_batch->retryFailed(); });
     } else {
         m_primary->setLabel(QStringLiteral("Done"));
         m_primary->setLeadingIcon(Icon::check);

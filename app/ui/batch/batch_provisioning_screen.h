@@ -1,26 +1,26 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 
 #include "core/cell.h"
-#include "provisioning/batch_device.h"
+#include "provisioning/provisioning_batch.h"
 #include "ui/page/wizard_page.h"
 
 class AppButton;
 class AppState;
 class BatchDeviceRow;
-class ProvisioningBatch;
 class QLabel;
 class RecordLine;
 class SectionHeader;
 
-// Provisions several devices at once as soon as it opens, one row per device, and ends with
-// how many were provisioned. Retry Failed runs the failed devices again in place; Back and Done
-// return to the selection, whose list is then read again.
+// Shows a batch (the session's, in batchCell) one row per device and starts it as soon as it has
+// opened; ends with how many were provisioned. Retry Failed runs the failed devices again in
+// place; Back and Done return to the selection, whose list is then read again.
 class BatchProvisioningScreen : public WizardPage {
     Q_OBJECT
 public:
-    BatchProvisioningScreen(AppState& state, QList<BatchDevice> devices, QWidget* parent = nullptr);
+    BatchProvisioningScreen(AppState& state, ProvisioningBatch& batch, QWidget* parent = nullptr);
 
     SectionHeader* heading() const { return m_heading; }
     QLabel* summary() const { return m_summary; }
@@ -35,15 +35,14 @@ signals:
     void left();
 
 private:
-    ProvisioningBatch* batch() const;
-    void open();
     void leave();
     void redraw();
     void showSummary(bool running, int provisioned, int failed, bool recorded);
     void showActions(bool running, int failed);
 
     AppState& m_state;
-    QList<BatchDevice> m_devices;
+    // Leaving lets the session drop the batch while this screen is still being taken down.
+    QPointer<ProvisioningBatch> m_batch;
     SectionHeader* m_heading;
     QLabel* m_summary;
     QWidget* m_recordSpace;

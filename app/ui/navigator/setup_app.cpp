@@ -1,5 +1,7 @@
 #include "ui/navigator/setup_app.h"
 
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QLocale>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,6 +32,9 @@ SetupApp::SetupApp(std::unique_ptr<AppState> state, const QString& assetFolder, 
     connect(&m_state->updateCheckCell, &Cell::changed, this, &SetupApp::chooseHomePage);
     // A check that has already answered picks the page here.
     chooseHomePage();
+    // The window closed ends the program: its runs and their commands end with it.
+    connect(qApp, &QCoreApplication::aboutToQuit, this,
+            [this] { QCoro::waitFor(m_state->endRuns()); });
 }
 
 // The pages watch cells of the state: they go first.
@@ -98,7 +103,7 @@ void SetupApp::openProvisioning() {
 }
 
 void SetupApp::openBatch(const QList<BatchDevice>& devices) {
-    auto* batch = new BatchProvisioningScreen(*m_state, devices);
+    auto* batch = new BatchProvisioningScreen(*m_state, m_state->makeBatch(devices));
     connect(batch, &BatchProvisioningScreen::left, m_screens, &ScreenStack::pop);
     m_screens->push(batch);
 }
