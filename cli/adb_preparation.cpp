@@ -16,6 +16,7 @@ QCoro::Task<AdbPreparation::Outcome> AdbPreparation::prepare(const CommandLine& 
     const std::optional<QString> found = co_await locator.findAdb();
     if (found) co_return Outcome::usable(*found);
     if (options.downloadAdb) co_return co_await download();
+    if (locator.lastRefusal()) co_return Outcome::none(*locator.lastRefusal());
     co_return Outcome::none(
         u"ADB not found. Install Android SDK platform-tools, pass --adb PATH, or run again with "
         u"--download-adb to download it."_s);
@@ -25,11 +26,17 @@ QCoro::Task<AdbPreparation::Outcome> AdbPreparation::useNamed(QString path) {
     // Whatever the working folder of later commands, the same file.
     const QString absolute = QFileInfo(path).absoluteFilePath();
     // Not in one expression with the file test: GCC 12 cannot compile a co_await behind &&.
+    AdbBinaryManager& locator = m_services.adbBinaryManagerCell.get();
     bool usable = QFileInfo(absolute).isFile();
-    if (usable) usable = co_await m_services.adbBinaryManagerCell.get().identifiesAsAdb(absolute);
+    QString said;
+    if (usable) {
+        usable = co_await locator.identifiesAsAdb(absolute);
+        // Its own reason, where it gave one, on the line after.
+        if (locator.lastRefusal()) said = u'\n' + *locator.lastRefusal();
+    }
     if (!usable) {
         co_return Outcome::none(u"No usable ADB at "_s + jsonText(path) +
-                                u": it must run and answer \"adb version\"."_s);
+                                u": it must run and answer \"adb version\"."_s + said);
     }
     m_services.chooseAdb(absolute);
     co_return Outcome::usable(absolute);

@@ -13,7 +13,7 @@ struct CommandLine;
 // the support folder, with a progress line.
 class AdbPreparation {
 public:
-    // The ADB to use, or the one line that says why there is none.
+    // The ADB to use, or what says why there is none.
     struct Outcome {
         std::optional<QString> adbPath;
         QString problem;

@@ -37,9 +37,17 @@ QCoro::Task<std::optional<QString>> AdbBinaryManager::findAdb() {
 }
 
 QCoro::Task<std::optional<ProgramOutput>> AdbBinaryManager::askVersion(QString path) {
+    m_lastRefusal.reset();
     try {
         const QStringList args{u"version"_s};
-        co_return co_await m_platform.runProgram(path, args, probeTimeLimit);
+        ProgramOutput answer = co_await m_platform.runProgram(path, args, probeTimeLimit);
+        const QString said = answer.stdErr.trimmed();
+        if (answer.exitCode != 0) {
+            logLine(u"validateAdb: "_s + path + u" refused version with exit code "_s +
+                    QString::number(answer.exitCode) + u": "_s + said);
+            if (!said.isEmpty()) m_lastRefusal = said;
+        }
+        co_return answer;
     } catch (const std::exception& error) {
         logLine(u"validateAdb failed for "_s + path + u": "_s + errorText(error));
     }

@@ -34,6 +34,11 @@ public:
     QCoro::Task<std::optional<QString>> _findBundledBinary();
     QCoro::Task<std::optional<QString>> _findInPath();
 
+    // What the candidate last asked for its `version` said on standard error when it refused
+    // (adb refuses to run at all with a bad ANDROID_ADB_SERVER_PORT), so that the technician
+    // reads adb's own reason rather than "not found"; nothing when it answered or said nothing.
+    const std::optional<QString>& lastRefusal() const { return m_lastRefusal; }
+
     // Remembers a path already known to be usable (a fresh download).
     void rememberPath(QString path);
 
@@ -55,4 +60,5 @@ private:
     Platform& m_platform;
     std::unique_ptr<PlatformToolsDownloader> m_downloader;
     std::optional<QString> m_cachedPath;
+    std::optional<QString> m_lastRefusal;
 };

@@ -9,11 +9,12 @@
 
 enum class OperatingSystem { windows, macos, linux };
 
-// What a program run through the platform printed: its exit code and its standard output,
-// decoded in the system's code page.
+// What a program run through the platform printed: its exit code and its standard output and
+// error, decoded in the system's code page.
 struct ProgramOutput {
     int exitCode = 0;
-    QString stdOut;
+    QString stdOut{};
+    QString stdErr{};
 };
 
 // Everything that differs per operating system or must be faked in tests. One real

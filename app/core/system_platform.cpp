@@ -87,7 +87,8 @@ QCoro::Task<ProgramOutput> SystemPlatform::runProgram(QString program, QStringLi
         throw AppError(program + " crashed");
     }
     co_return ProgramOutput{process->exitCode(),
-                            QString::fromLocal8Bit(process->readAllStandardOutput())};
+                            QString::fromLocal8Bit(process->readAllStandardOutput()),
+                            QString::fromLocal8Bit(process->readAllStandardError())};
 }
 
 QString SystemPlatform::supportFolder() const {

@@ -38,7 +38,8 @@ protected:
             if (unstartable.contains(program)) throw AppError("The system cannot find the file");
             if (program == "where") return where;
             EXPECT_EQ(args, QStringList{"version"});
-            return ProgramOutput{versionExitCodes.value(program, 0), "Android Debug Bridge"};
+            return ProgramOutput{.exitCode = versionExitCodes.value(program, 0),
+                                 .stdOut = "Android Debug Bridge"};
         };
     }
 

@@ -40,7 +40,9 @@ protected:
 class DesktopAdbClientWithoutAdb : public ::testing::Test {
 protected:
     DesktopAdbClientWithoutAdb() {
-        platform.programs = [](const QString&, const QStringList&) { return ProgramOutput{1, ""}; };
+        platform.programs = [](const QString&, const QStringList&) {
+            return ProgramOutput{.exitCode = 1};
+        };
         auto manager = std::make_unique<AdbBinaryManager>(platform);
         client = std::make_unique<DesktopAdbClient>(std::move(manager));
     }
@@ -347,7 +349,9 @@ TEST_F(DesktopAdbClientWithoutAdb, AdbInstalledLaterIsFoundByTheNextCallAndCache
     platform.support = "C:/Support";
     const QString downloaded = "C:/Support/platform-tools/adb.exe";
     platform.files = {downloaded};
-    platform.programs = [](const QString&, const QStringList&) { return ProgramOutput{0, ""}; };
+    platform.programs = [](const QString&, const QStringList&) {
+        return ProgramOutput{.exitCode = 0};
+    };
 
     EXPECT_EQ(waitForTask(client->getRunner()).adbPath(), downloaded);
     platform.files.clear();

@@ -46,13 +46,14 @@ protected:
         platform.useRealFileSystem = true;
         platform.programs = [this](const QString& program, const QStringList& args) {
             if (!program.startsWith(support.path()) && program != adb.path()) {
-                return ProgramOutput{1, {}};
+                return ProgramOutput{.exitCode = 1};
             }
             QProcess process;
             process.start(program, args);
             process.waitForFinished();
-            return ProgramOutput{process.exitCode(),
-                                 QString::fromUtf8(process.readAllStandardOutput())};
+            return ProgramOutput{.exitCode = process.exitCode(),
+                                 .stdOut = QString::fromUtf8(process.readAllStandardOutput()),
+                                 .stdErr = QString::fromUtf8(process.readAllStandardError())};
         };
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setCaCertificates({TestCertificates::shared().authority});

@@ -396,8 +396,10 @@ TEST_F(ProvisionProgramTest, AnAdbThatDoesNotRunEndsWithThree) {
     broken.on({}, {.exitCode = 127, .stdErr = "error while loading shared libraries\n"});
     ASSERT_TRUE(program.run({"run", "--all", "--adb", broken.path()}));
     EXPECT_EQ(program.exitCode(), 3);
-    EXPECT_EQ(program.errLines(), QStringList{"No usable ADB at \"" + broken.path() +
-                                              "\": it must run and answer \"adb version\"."});
+    EXPECT_EQ(program.errLines(), (QStringList{"No usable ADB at \"" + broken.path() +
+                                                   "\": it must run and answer \"adb version\".",
+                                               "error while loading shared libraries"}))
+        << "and then its own words";
     EXPECT_EQ(broken.invocations(), QList<QStringList>{{"version"}});
     EXPECT_TRUE(adb.invocations().isEmpty());
 }

@@ -48,14 +48,35 @@ TEST_F(RealAdbProgram, DevicesAsJsonListsWhatTheServerReports) {
 // The real server answers the tracking request and pushes its list; Ctrl-C ends the station.
 TEST_F(RealAdbProgram, WatchFollowsTheServerUntilCtrlC) {
     program.start({"watch", "--json"});
-    ASSERT_TRUE(
-        program.waitUntil([&] { return program.err().contains("Watching for devices."); }, 60s))
+    ASSERT_TRUE(waitUntil([&] { return program.err().contains("Watching for devices."); }, 60s))
         << program.err().toStdString();
     program.pressCtrlC();
-    ASSERT_TRUE(program.waitForExit(30s));
+    ASSERT_TRUE(program.waitForExit());
     EXPECT_EQ(program.exitCode(), 0) << program.err().toStdString();
     EXPECT_EQ(program.errLines().last(), "Station stopped: 0 provisioned, 0 failed");
     EXPECT_TRUE(program.out().isEmpty());
+}
+
+// adb refuses to run at all with a server port it cannot use; its reason, not "ADB not found",
+// is what the technician must read.
+TEST_F(RealAdbProgram, AServerPortAdbRefusesEndsWithThreeAndAdbsOwnWords) {
+    for (const char* refused : {"0", "99999"}) {
+        QProcess adb;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ANDROID_ADB_SERVER_PORT"), refused);
+        adb.setProcessEnvironment(environment);
+        adb.start(debianAdb, {"version"});
+        ASSERT_TRUE(adb.waitForFinished(30'000));
+        ASSERT_NE(adb.exitCode(), 0);
+        const QString adbSays = QString::fromLocal8Bit(adb.readAllStandardError()).trimmed();
+        ASSERT_FALSE(adbSays.isEmpty());
+
+        ProvisionProgram attempt{QStringLiteral(ZENTROVA_BUNDLE_DIR "/zentrova_provision")};
+        attempt.environment.insert(QStringLiteral("ANDROID_ADB_SERVER_PORT"), refused);
+        ASSERT_TRUE(attempt.run({"devices"}));
+        EXPECT_EQ(attempt.exitCode(), 3) << refused;
+        EXPECT_EQ(attempt.errLines(), QStringList{adbSays}) << refused;
+    }
 }
 
 }  // namespace

@@ -12,9 +12,10 @@ void FakePlatform::findAdbOnSearchPath(const QString& adbPath, const QString& fo
                                                          const QStringList&) {
         if (program == QStringLiteral("which")) {
             const bool found = !adbFound || adbFound();
-            return found ? ProgramOutput{0, adbPath + u'\n'} : ProgramOutput{1, {}};
+            return found ? ProgramOutput{.exitCode = 0, .stdOut = adbPath + u'\n'}
+                         : ProgramOutput{.exitCode = 1};
         }
-        return ProgramOutput{program == adbPath ? 0 : 1, {}};
+        return ProgramOutput{.exitCode = program == adbPath ? 0 : 1};
     };
 }
 

@@ -36,11 +36,11 @@ protected:
         }
         platform.useRealFileSystem = true;
         platform.programs = [this](const QString& program, const QStringList& args) {
-            if (!program.startsWith(support.path())) return ProgramOutput{1, {}};
+            if (!program.startsWith(support.path())) return ProgramOutput{.exitCode = 1};
             // The download's own check of the new ADB, while the panel still downloads.
             if (panel() && panel()->isDownloading())
                 textsWhileChecking.append(panel()->progressText());
-            return ProgramOutput{QProcess::execute(program, args), {}};
+            return ProgramOutput{.exitCode = QProcess::execute(program, args)};
         };
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setCaCertificates({TestCertificates::shared().authority});

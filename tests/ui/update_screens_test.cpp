@@ -55,7 +55,9 @@ class RootChooserTest : public ThemedTest {
 protected:
     void SetUp() override {
         platform.support = platform.temp = QStringLiteral("/nonexistent");
-        platform.programs = [](const QString&, const QStringList&) { return ProgramOutput{1, {}}; };
+        platform.programs = [](const QString&, const QStringList&) {
+            return ProgramOutput{.exitCode = 1};
+        };
         release.setSingleShot(true);
         auto check = [this]() -> QCoro::Task<std::optional<UpdateInfo>> {
             ++checks;

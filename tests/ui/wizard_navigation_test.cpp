@@ -25,7 +25,9 @@ protected:
     void SetUp() override {
         platform.support = platform.temp = QStringLiteral("/nonexistent");
         // Every program the wizard started would be recorded; none may run.
-        platform.programs = [](const QString&, const QStringList&) { return ProgramOutput{1, {}}; };
+        platform.programs = [](const QString&, const QStringList&) {
+            return ProgramOutput{.exitCode = 1};
+        };
         app = showSetupApp(makeTestAppState(platform));
     }
 
