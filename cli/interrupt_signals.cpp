@@ -23,10 +23,16 @@ std::atomic<InterruptSignals*> receiver{nullptr};
 
 // Runs on a thread of its own: hands the event to the event loop and keeps the program alive.
 BOOL WINAPI onConsoleControl(DWORD event) {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    const bool closed =
+        event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+    if (!closed && event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
     InterruptSignals* target = receiver.load();
     if (!target) return FALSE;
-    QMetaObject::invokeMethod(target, "deliver", Qt::QueuedConnection, Q_ARG(bool, false));
+    QMetaObject::invokeMethod(target, "deliver", Qt::QueuedConnection, Q_ARG(bool, closed));
+    // The console is going: Windows ends the process as soon as this returns (and a few seconds
+    // later in any case), so it never returns; the program's own exit ends this thread once
+    // the runs are recorded and the children ended.
+    if (closed) ::Sleep(INFINITE);
     return TRUE;
 }
 

@@ -5,8 +5,9 @@
 class QSocketNotifier;
 
 // Ctrl-C, SIGINT and SIGTERM (Ctrl-C and Ctrl-Break on Windows) as a Qt signal on the event loop,
-// counted: the program decides what the first and what a second one mean. A hang-up (SIGHUP,
-// the terminal closed) counts as a second one at once. While an instance
+// counted: the program decides what the first and what a second one mean. A hang-up (SIGHUP;
+// on Windows the console closed, the user logging off, the system shutting down) counts as a
+// second one at once. While an instance
 // lives they no longer end the program by themselves; at most one instance lives at a time.
 class InterruptSignals final : public QObject {
     Q_OBJECT
