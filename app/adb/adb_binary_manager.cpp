@@ -42,11 +42,7 @@ QCoro::Task<std::optional<ProgramOutput>> AdbBinaryManager::askVersion(QString p
         const QStringList args{u"version"_s};
         ProgramOutput answer = co_await m_platform.runProgram(path, args, probeTimeLimit);
         const QString said = answer.stdErr.trimmed();
-        if (answer.exitCode != 0) {
-            logLine(u"validateAdb: "_s + path + u" refused version with exit code "_s +
-                    QString::number(answer.exitCode) + u": "_s + said);
-            if (!said.isEmpty()) m_lastRefusal = said;
-        }
+        if (answer.exitCode != 0 && !said.isEmpty()) m_lastRefusal = said;
         co_return answer;
     } catch (const std::exception& error) {
         logLine(u"validateAdb failed for "_s + path + u": "_s + errorText(error));

@@ -44,6 +44,15 @@ QString outcome(Call call, FakePlatform& platform, const QString& adbPath) {
 
 class AdbDeadline : public ::testing::TestWithParam<DeadlineCase> {};
 
+// How much sooner than the limit an answer "just in time" comes: the fake's delay starts only
+// once its process runs, and under Wine (the Windows build's tests) a start under load alone
+// can take several hundred milliseconds of the limit.
+#ifdef Q_OS_WIN
+constexpr std::chrono::milliseconds justInTime{500};
+#else
+constexpr std::chrono::milliseconds justInTime{200};
+#endif
+
 }  // namespace
 
 TEST_P(AdbDeadline, HoldsToTheLimitNeitherEarlierNorLater) {
@@ -61,12 +70,12 @@ TEST_P(AdbDeadline, HoldsToTheLimitNeitherEarlierNorLater) {
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, AdbDeadline,
-    ::testing::Values(DeadlineCase{"FiveSecondsAnsweredAt4800msTwentyTimes",
-                                   Call::runnerFiveSeconds, 4800ms, 20, "Success"},
+    ::testing::Values(DeadlineCase{"FiveSecondsAnsweredJustInTimeTwentyTimes",
+                                   Call::runnerFiveSeconds, 5s - justInTime, 20, "Success"},
                       DeadlineCase{"FiveSecondsAnsweredAt5200ms", Call::runnerFiveSeconds, 5200ms,
                                    1, "ADB command timed out after 5s: -s S1 reboot"},
-                      DeadlineCase{"DeviceOwnerAnsweredAt29800ms", Call::clientDeviceOwner, 29800ms,
-                                   1, "Success"},
+                      DeadlineCase{"DeviceOwnerAnsweredJustInTime", Call::clientDeviceOwner,
+                                   30s - justInTime, 1, "Success"},
                       DeadlineCase{
                           "DeviceOwnerAnsweredAt30200ms", Call::clientDeviceOwner, 30200ms, 1,
                           "ADB command timed out after 30s: -s S1 shell dpm set-device-owner "
