@@ -106,7 +106,10 @@ QByteArray readFile(const QString& path) {
 TestCertificates makeCertificates(const QByteArray& subjectAltName) {
     QTemporaryDir dir;
     const QString folder = dir.path();
-    const QStringList ecKey{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    // RSA, not ECDSA: Wine's certificate check (the Windows program's tests) now and then
+    // rejected a freshly made ECDSA certificate as "The signature of the certificate is
+    // invalid"; an ECDSA signature's length varies from one to the next, an RSA one's never.
+    const QStringList rsaKey{"-newkey", "rsa:2048", "-nodes"};
     QFile extensions(dir.filePath("server.ext"));
     extensions.open(QIODevice::WriteOnly);
     extensions.write("subjectAltName=" + subjectAltName +
@@ -115,10 +118,10 @@ TestCertificates makeCertificates(const QByteArray& subjectAltName) {
                      "extendedKeyUsage=serverAuth\n");
     extensions.close();
     const bool made =
-        runOpenssl(folder, QStringList{"req", "-x509"} + ecKey +
+        runOpenssl(folder, QStringList{"req", "-x509"} + rsaKey +
                                QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
                                            "-subj", "/CN=Zentrova Test CA"}) &&
-        runOpenssl(folder, QStringList{"req"} + ecKey +
+        runOpenssl(folder, QStringList{"req"} + rsaKey +
                                QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj",
                                            "/CN=127.0.0.1"}) &&
         runOpenssl(folder, {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey",
@@ -128,7 +131,7 @@ TestCertificates makeCertificates(const QByteArray& subjectAltName) {
     TestCertificates certificates;
     certificates.authority = QSslCertificate(readFile(dir.filePath("ca.pem")));
     certificates.server = QSslCertificate(readFile(dir.filePath("server.pem")));
-    certificates.serverKey = QSslKey(readFile(dir.filePath("server.key")), QSsl::Ec);
+    certificates.serverKey = QSslKey(readFile(dir.filePath("server.key")), QSsl::Rsa);
     return certificates;
 }
 
