@@ -25,8 +25,8 @@ QCoro::Task<AdbPreparation::Outcome> AdbPreparation::prepare(const CommandLine& 
 QCoro::Task<AdbPreparation::Outcome> AdbPreparation::useNamed(QString path) {
     // Whatever the working folder of later commands, the same file.
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    // Not in one expression with the file test: GCC 12 cannot compile a co_await behind &&.
     AdbBinaryManager& locator = m_services.adbBinaryManagerCell.get();
+    // Not in one expression with the file test: GCC 12 cannot compile a co_await behind &&.
     bool usable = QFileInfo(absolute).isFile();
     QString said;
     if (usable) {

@@ -64,10 +64,6 @@ QCoro::Task<ExitCode> RunCommand::execute() {
 
     const TerminalBatch::Tally& tally = batch.tally();
     m_console.message(tally.summary());
-    if (batch.recordFailure()) {
-        m_console.message(u"Runs are missing from the provisioning record: "_s +
-                          *batch.recordFailure());
-        co_return ExitCode::failed;
-    }
+    if (batch.sayRowsMissing()) co_return ExitCode::failed;
     co_return tally.failed + tally.interrupted == 0 ? ExitCode::done : ExitCode::failed;
 }

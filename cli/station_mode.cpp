@@ -112,10 +112,6 @@ ExitCode StationMode::end() {
         return ExitCode::noAdb;
     }
     m_console.message(u"Station stopped: "_s + tally.summary());
-    if (m_batch->recordFailure()) {
-        m_console.message(u"Runs are missing from the provisioning record: "_s +
-                          *m_batch->recordFailure());
-        return ExitCode::failed;
-    }
+    if (m_batch->sayRowsMissing()) return ExitCode::failed;
     return tally.interrupted == 0 ? ExitCode::done : ExitCode::failed;
 }

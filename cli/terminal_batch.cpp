@@ -69,21 +69,23 @@ void TerminalBatch::report(int index) {
     const QString& serial = entry.device.device.serial;
     if (!m_running.contains(serial)) return;
     m_console.result(m_format.stateChange(entry.state));
-    if (entry.state.step == AutoProvisionStep::success ||
-        entry.state.step == AutoProvisionStep::error) {
-        noteRecord(entry.state);
-    }
-    if (entry.state.step == AutoProvisionStep::success) finished(serial, true);
-    if (entry.state.step == AutoProvisionStep::error) finished(serial, false);
+    const AutoProvisionStep step = entry.state.step;
+    if (step != AutoProvisionStep::success && step != AutoProvisionStep::error) return;
+    noteRecord(entry.state);
+    finished(serial, step == AutoProvisionStep::success);
 }
 
 void TerminalBatch::noteRecord(const AutoProvisionState& ended) {
-    if (ended.recorded) {
-        m_recordFailure.reset();
-        return;
-    }
-    m_recordFailure = ended.recordError.value_or(u"The provisioning record could not be written"_s);
+    if (ended.recorded) m_recordFailure.reset();
+    if (!ended.recordError) return;
+    m_recordFailure = ended.recordError;
     m_console.message(u"Not saved to the provisioning record: "_s + *m_recordFailure);
+}
+
+bool TerminalBatch::sayRowsMissing() const {
+    if (!m_recordFailure) return false;
+    m_console.message(u"Runs are missing from the provisioning record: "_s + *m_recordFailure);
+    return true;
 }
 
 void TerminalBatch::finished(const QString& serial, bool provisioned) {

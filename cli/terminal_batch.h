@@ -40,9 +40,9 @@ public:
     // written out as such, and the waiting ones never start; they report nothing more.
     void interruptRunning();
     const Tally& tally() const { return m_tally; }
-    // Why rows of these runs are not in the provisioning record yet; nothing when all are.
-    // Every append tries the kept rows again, so the latest one tells.
-    const std::optional<QString>& recordFailure() const { return m_recordFailure; }
+    // At the end: says why rows of these runs are not in the provisioning record, when some
+    // are not; true then. Every append tries the kept rows again, so the latest one tells.
+    bool sayRowsMissing() const;
 
 signals:
     void runFinished(const QString& serial, bool provisioned);
@@ -51,7 +51,8 @@ signals:
 
 private:
     void report(int index);
-    // Says at once when a run's row could not be written, and remembers why.
+    // Says at once when a run's row could not be written, and remembers why. A run refused
+    // before it started has no row to miss.
     void noteRecord(const AutoProvisionState& ended);
     void finished(const QString& serial, bool provisioned);
 

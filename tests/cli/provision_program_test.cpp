@@ -264,6 +264,8 @@ TEST_F(ProvisionProgramTest, APhoneIsProvisionedByOneRunAtATimeAcrossProcesses) 
     EXPECT_EQ(second.outLines(),
               QStringList{"R58M123  failed  This phone is being provisioned by another window or "
                           "station."});
+    EXPECT_EQ(second.errLines().filter("provisioning record"), QStringList())
+        << "a run that never started is no row the record misses";
 
     ASSERT_TRUE(program.waitForExit(60s));
     EXPECT_EQ(program.exitCode(), 0) << program.err().toStdString();
