@@ -30,16 +30,7 @@ QStringList serialsOf(const QList<Device>& devices) {
 class AppStateTest : public ::testing::Test {
 protected:
     AppStateTest() {
-        platform.os = OperatingSystem::linux;
-        platform.exePath = "/opt/zentrova/zentrova_connect";
-        platform.support = support.path();
-        platform.temp = support.path();
-        platform.files.insert(adb.path());
-        platform.programs = [this](const QString& program, const QStringList&) {
-            if (program == "which")
-                return ProgramOutput{.exitCode = 0, .stdOut = adb.path() + "\n"};
-            return ProgramOutput{.exitCode = program == adb.path() ? 0 : 1};
-        };
+        platform.findAdbOnSearchPath(adb.path(), support.path());
         adb.on({"devices"}, {.stdOut = "List of devices attached\nemulator-5554\tdevice\n"});
     }
 
@@ -346,11 +337,7 @@ TEST_F(AppStateTest, AnAdbChosenAfterTheLocatorCheckedItIsUsedWithoutSearching) 
 
 TEST_F(AppStateTest, ReReadingTheDevicesLooksForAdbAgain) {
     bool adbInstalled = false;
-    platform.programs = [&](const QString& program, const QStringList&) {
-        if (program == "which")
-            return ProgramOutput{.exitCode = adbInstalled ? 0 : 1, .stdOut = adb.path() + "\n"};
-        return ProgramOutput{.exitCode = program == adb.path() ? 0 : 1};
-    };
+    platform.findAdbOnSearchPath(adb.path(), support.path(), [&] { return adbInstalled; });
     AppState& appState = makeState();
     const CellWatch devicesWatch = appState.devicesCell.watch();
     const CellWatch pathWatch = appState.adbPathCell.watch();

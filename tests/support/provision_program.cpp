@@ -57,24 +57,15 @@ bool ProvisionProgram::waitForExit(std::chrono::milliseconds limit) {
     return ended;
 }
 
-void ProvisionProgram::pressCtrlC() {
-    ASSERT_GT(m_processId, 0);
-    ::kill(-pid_t(m_processId), SIGINT);
-}
+void ProvisionProgram::pressCtrlC() { send(SIGINT, Receiver::processGroup); }
+void ProvisionProgram::terminate() { send(SIGTERM, Receiver::program); }
+void ProvisionProgram::hangUp() { send(SIGHUP, Receiver::processGroup); }
+void ProvisionProgram::crash() { send(SIGKILL, Receiver::program); }
 
-void ProvisionProgram::terminate() {
+void ProvisionProgram::send(int signal, Receiver receiver) {
     ASSERT_GT(m_processId, 0);
-    ::kill(pid_t(m_processId), SIGTERM);
-}
-
-void ProvisionProgram::hangUp() {
-    ASSERT_GT(m_processId, 0);
-    ::kill(-pid_t(m_processId), SIGHUP);
-}
-
-void ProvisionProgram::crash() {
-    ASSERT_GT(m_processId, 0);
-    ::kill(pid_t(m_processId), SIGKILL);
+    const pid_t program = pid_t(m_processId);
+    ::kill(receiver == Receiver::processGroup ? -program : program, signal);
 }
 
 QStringList ProvisionProgram::outLines() const { return m_out.split(u'\n', Qt::SkipEmptyParts); }

@@ -59,6 +59,9 @@ public:
     QString workingFolder() const { return m_working.path(); }
 
 private:
+    enum class Receiver { program, processGroup };
+    void send(int signal, Receiver receiver);
+
     QString m_program;
     QTemporaryDir m_home;
     QTemporaryDir m_working;
