@@ -91,7 +91,11 @@ bool ProvisioningBatch::isRunning() const {
 
 bool ProvisioningBatch::isRecorded() const {
     return !isRunning() && std::all_of(m_slots.begin(), m_slots.end(), [](const Slot& slot) {
-        return !slot.controller || slot.controller->state().recorded;
+        if (!slot.controller) return true;
+        // A failure that is neither recorded nor failed to be is a run refused before it
+        // began (its phone claimed elsewhere): it has no row.
+        const AutoProvisionState& ended = slot.controller->state();
+        return ended.recorded || (ended.step == AutoProvisionStep::error && !ended.recordError);
     });
 }
 

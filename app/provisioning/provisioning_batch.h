@@ -49,7 +49,8 @@ public:
     int failedCount() const;
     // A device that runs is waiting or running.
     bool isRunning() const;
-    // Every device that runs has ended, and each one's row is in the provisioning record.
+    // Every device that runs has ended, and each one's row is in the provisioning record (a
+    // run refused before it began has none).
     bool isRecorded() const;
 
     // Runs every device that can run, up to the limit at a time.

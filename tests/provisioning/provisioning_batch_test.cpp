@@ -8,6 +8,7 @@
 
 #include "controller_rig.h"
 #include "fake_adb.h"
+#include "provisioning/device_claim.h"
 #include "provisioning_device.h"
 #include "record_file.h"
 #include "wait_for.h"
@@ -230,6 +231,21 @@ TEST_F(BatchRun, DevicesSharingASerialAreNeverAskedAnything) {
     run.retryFailed();
     EXPECT_FALSE(run.isRunning()) << "a shared serial is never run, not even again";
     EXPECT_TRUE(commandsOf("SAME").isEmpty());
+}
+
+// A phone another process is provisioning is refused without a command and without a row: the
+// batch's other rows are all in the record all the same.
+TEST_F(BatchRun, APhoneClaimedElsewhereLeavesNoRowMissing) {
+    const QList<BatchDevice> devices = answeringDevices(2);
+    const auto [outcome, elsewhere] = DeviceClaim::claim(rig.platform, "S2");
+    ASSERT_EQ(outcome, DeviceClaim::Outcome::claimed);
+    ProvisioningBatch& run = start(devices);
+    ASSERT_TRUE(waitUntilEnded());
+    EXPECT_EQ(phases(), (QList<Phase>{Phase::provisioned, Phase::failed}));
+    EXPECT_EQ(run.entry(1).state.error,
+              QStringLiteral("This phone is being provisioned by another window or station."));
+    EXPECT_TRUE(commandsOf("S2").isEmpty());
+    EXPECT_TRUE(run.isRecorded());
 }
 
 TEST_F(BatchRun, ARefusalOrAnUnplugNeverTouchesAnotherDevicesRun) {
